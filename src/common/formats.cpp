@@ -1,0 +1,212 @@
+#include "common/formats.h"
+
+#include <cmath>
+
+namespace vardel {
+
+namespace {
+const QDate kDayZero(1899, 12, 30);
+
+bool readDigits(QStringView text, qsizetype &pos, int minDigits, int maxDigits, int &out)
+{
+    int value = 0;
+    int count = 0;
+    while (pos < text.size() && count < maxDigits && text[pos].isDigit() &&
+           text[pos].unicode() < 128) {
+        value = value * 10 + (text[pos].unicode() - '0');
+        ++pos;
+        ++count;
+    }
+    if (count < minDigits)
+        return false;
+    out = value;
+    return true;
+}
+} // namespace
+
+QString WorkstationFormats::formatDate(QDate date) const
+{
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1%4%2%4%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(dateSeparator);
+}
+
+QString WorkstationFormats::formatDateTime(const QDateTime &moment) const
+{
+    if (!moment.isValid())
+        return {};
+    QString text = formatDate(moment.date());
+    const QTime t = moment.time();
+    if (t.hour() || t.minute() || t.second() || t.msec())
+        text += QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
+std::optional<QDateTime> WorkstationFormats::parseDateTime(QStringView text) const
+{
+    text = text.trimmed();
+    qsizetype pos = 0;
+    int d = 0, m = 0, y = 0;
+    if (!readDigits(text, pos, 1, 2, d) || pos >= text.size() || text[pos] != dateSeparator)
+        return std::nullopt;
+    ++pos;
+    if (!readDigits(text, pos, 1, 2, m) || pos >= text.size() || text[pos] != dateSeparator)
+        return std::nullopt;
+    ++pos;
+    const qsizetype yearStart = pos;
+    if (!readDigits(text, pos, 1, 4, y))
+        return std::nullopt;
+    if (pos - yearStart <= 2)
+        y += (y < 50) ? 2000 : 1900; // two-digit years: the usual century window
+    QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (pos < text.size()) {
+        if (text[pos] != QLatin1Char(' '))
+            return std::nullopt;
+        while (pos < text.size() && text[pos] == QLatin1Char(' '))
+            ++pos;
+        int hh = 0, mm = 0, ss = 0;
+        if (!readDigits(text, pos, 1, 2, hh) || pos >= text.size() || text[pos] != u':')
+            return std::nullopt;
+        ++pos;
+        if (!readDigits(text, pos, 1, 2, mm))
+            return std::nullopt;
+        if (pos < text.size() && text[pos] == u':') {
+            ++pos;
+            if (!readDigits(text, pos, 1, 2, ss))
+                return std::nullopt;
+        }
+        if (pos != text.size())
+            return std::nullopt;
+        time = QTime(hh, mm, ss);
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return QDateTime(date, time);
+}
+
+std::optional<QDate> WorkstationFormats::parseDate(QStringView text) const
+{
+    auto moment = parseDateTime(text);
+    if (!moment)
+        return std::nullopt;
+    return moment->date();
+}
+
+QString WorkstationFormats::formatNumber(double value) const
+{
+    if (std::isnan(value) || std::isinf(value))
+        return QString::number(value);
+    // Fifteen significant digits, the shortest form that holds them (no trailing zeros).
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e'))) {
+        // Plain decimals for every magnitude a report holds; exponents only for extremes.
+        const double magnitude = std::fabs(value);
+        if (magnitude >= 1e-5 && magnitude < 1e15) {
+            text = QString::number(value, 'f', 15);
+            if (text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0')))
+                    text.chop(1);
+                if (text.endsWith(QLatin1Char('.')))
+                    text.chop(1);
+            }
+        } else {
+            text = text.toUpper().replace(QLatin1String("E+"), QLatin1String("E"));
+        }
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    text.replace(QLatin1Char('.'), decimalSeparator);
+    return text;
+}
+
+std::optional<double> WorkstationFormats::parseNumber(QStringView text) const
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QString ascii;
+    ascii.reserve(text.size());
+    qsizetype i = 0;
+    if (text[i] == u'+' || text[i] == u'-')
+        ascii += text[i++];
+    bool digits = false;
+    bool separator = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
+            digits = true;
+            ascii += c;
+        } else if (c == decimalSeparator && !separator) {
+            separator = true;
+            ascii += QLatin1Char('.');
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < text.size()) {
+        if (text[i] != u'e' && text[i] != u'E')
+            return std::nullopt;
+        ascii += QLatin1Char('e');
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ascii += text[i++];
+        bool expDigits = false;
+        for (; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.unicode() < '0' || c.unicode() > '9')
+                return std::nullopt;
+            expDigits = true;
+            ascii += c;
+        }
+        if (!expDigits)
+            return std::nullopt;
+    }
+    bool ok = false;
+    const double value = ascii.toDouble(&ok);
+    if (!ok || std::isinf(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> parseInteger(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    if (i >= text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (value > (std::numeric_limits<qint64>::max() - (c - '0')) / 10)
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+qint64 dayNumber(QDate date)
+{
+    return kDayZero.daysTo(date);
+}
+
+QDate dateFromDayNumber(qint64 days)
+{
+    return kDayZero.addDays(days);
+}
+
+} // namespace vardel
