@@ -28,11 +28,9 @@ QString WorkstationFormats::formatDate(QDate date) const
 {
     if (!date.isValid())
         return {};
-    return QStringLiteral("%1%4%2%4%3")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(dateSeparator);
+    return QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) + dateSeparator +
+           QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')) + dateSeparator +
+           QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
 QString WorkstationFormats::formatDateTime(const QDateTime &moment) const
@@ -117,7 +115,15 @@ QString WorkstationFormats::formatNumber(double value) const
                     text.chop(1);
             }
         } else {
-            text = text.toUpper().replace(QLatin1String("E+"), QLatin1String("E"));
+            // "1e-07" -> "1E-7"
+            const qsizetype e = text.indexOf(QLatin1Char('e'));
+            QString exponent = text.mid(e + 1);
+            const bool negative = exponent.startsWith(QLatin1Char('-'));
+            exponent.remove(0, (negative || exponent.startsWith(QLatin1Char('+'))) ? 1 : 0);
+            while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+                exponent.remove(0, 1);
+            text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) +
+                   exponent;
         }
     }
     if (text == QLatin1String("-0"))

@@ -1,0 +1,51 @@
+#include "db/backend.h"
+
+#include "common/errors.h"
+#include "db/qt_backend.h"
+#include "db/sqlite_backend.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace vardel::db {
+
+int ResultBuffer::columnIndex(const QString &name) const
+{
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+std::unique_ptr<Backend> connectBackend(const LogonParameters &logon)
+{
+    const QString &name = logon.database;
+    if (name.trimmed().isEmpty())
+        throw EOracleError(QStringLiteral("Baza podatkov ni podana."));
+    if (name.startsWith(QLatin1StringView("sqlite:"), Qt::CaseInsensitive))
+        return std::make_unique<SqliteBackend>(name.mid(7), SqliteBackend::OpenMode::ExistingOnly);
+    if (name.startsWith(QLatin1StringView("postgresql://"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1StringView("postgres://"), Qt::CaseInsensitive))
+        throw EOracleError(QStringLiteral("Povezava s strežnikom PostgreSQL \"%1\" v tej "
+                                          "različici še ni podprta.")
+                               .arg(name));
+    const bool looksLikeFile =
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.endsWith(QLatin1StringView(".db"), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1StringView(".sqlite"), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1StringView(".sqlite3"), Qt::CaseInsensitive) ||
+        QFileInfo::exists(name);
+    if (looksLikeFile)
+        return std::make_unique<SqliteBackend>(name, SqliteBackend::OpenMode::ExistingOnly);
+    // An Oracle name: the OCI driver where a site has one, else an ODBC data source.
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
+        return std::make_unique<QtSqlBackend>(QStringLiteral("QOCI"), logon);
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        return std::make_unique<QtSqlBackend>(QStringLiteral("QODBC"), logon);
+    throw EOracleError(QStringLiteral("Povezava z bazo \"%1\" ni mogoča: na tej postaji ni "
+                                      "gonilnika za Oracle (QOCI ali QODBC).")
+                           .arg(name));
+}
+
+} // namespace vardel::db

@@ -1,0 +1,311 @@
+#include "db/schema.h"
+
+#include "common/errors.h"
+#include "db/literals.h"
+#include "db/session.h"
+#include "db/sqlite_backend.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace vardel::db {
+
+namespace {
+using T = ColumnType;
+} // namespace
+
+const std::vector<TableDef> &schemaTables()
+{
+    static const std::vector<TableDef> tables = {
+        {"NRS_SIF",
+         {{"SSF", T::Text, 30, true},
+          {"SIF", T::Integer},
+          {"KRT", T::Text, 20},
+          {"NZV", T::Text, 255},
+          {"AKTIVNO", T::Text, 1},
+          {"PARENT", T::Integer}},
+         {},
+         {{"SSF", "KRT"}}},
+        {"NRS_VRSTICE",
+         {{"ID_POROCILA", T::Integer, 0, true},
+          {"IDVRSTICE", T::Integer, 0, true},
+          {"NAZIV", T::Text, 255}},
+         {{"ID_POROCILA", "IDVRSTICE"}},
+         {}},
+        {"NRS_STOLPCI",
+         {{"ID_POROCILA", T::Integer, 0, true},
+          {"IDSTOLPCA", T::Integer, 0, true},
+          {"NAZIV", T::Text, 255},
+          {"FORMAT", T::Text, 20}},
+         {{"ID_POROCILA", "IDSTOLPCA"}},
+         {}},
+        {"NRS_DOG",
+         {{"DAN", T::Date},
+          {"POROCILO", T::Integer},
+          {"ID_POROCILA", T::Integer},
+          {"OZNAKA_ZAVEZANCA", T::Text, 11},
+          {"REFSTPOROCILA", T::Text, 8},
+          {"OBDOBJE_POROCILA", T::Text, 1},
+          {"OBLIKA_POROCILA", T::Text, 6},
+          {"TIPPOROCILA", T::Text, 14},
+          {"IRBKATEGORIJA", T::Number},
+          {"LASTNEOCENE", T::Text, 1},
+          {"VRSTALIST", T::Text, 1},
+          {"VALUTA", T::Text, 3},
+          {"TRG", T::Text, 4},
+          {"BLAGO", T::Text, 40},
+          {"SAKATEGORIJA", T::Number},
+          {"ID_POROCILA_PARENT", T::Integer},
+          {"ECAI", T::Text, 128}},
+         {},
+         {{"POROCILO", "ID_POROCILA"}, {"REFSTPOROCILA"}, {"ID_POROCILA_PARENT", "DAN"}}},
+        {"NRS_DOG_DETAILS",
+         {{"DAN", T::Date},
+          {"POROCILO", T::Integer},
+          {"ID_POROCILA", T::Integer},
+          {"IDVRSTICE", T::Integer, 0, true},
+          {"IDSTOLPCA", T::Integer, 0, true},
+          {"VREDNOST_S", T::Number},
+          {"VREDNOST_D", T::Text, 10},
+          {"VREDNOST_T", T::Text, 4000},
+          {"ID_POROCILA_PARENT", T::Integer}},
+         {{"DAN", "POROCILO", "ID_POROCILA", "IDVRSTICE", "IDSTOLPCA"}},
+         {{"POROCILO", "ID_POROCILA"}}},
+        {"NRS_COPY",
+         {{"PARENT", T::Integer}, {"DAN", T::Date}, {"OLD", T::Integer}, {"NEW", T::Integer}},
+         {},
+         {{"OLD", "PARENT"}}},
+        {"NRS_DOG_NN",
+         {{"ID_DOG_NN", T::Integer, 0, true},
+          {"CREATE_DATE", T::Date},
+          {"CREATE_TIME", T::Date},
+          {"MATICNA_STE_ZAV", T::Number},
+          {"OPOMBA", T::Text, 100}},
+         {{"ID_DOG_NN"}},
+         {}},
+        {"NRS_DOG_NN_DETAILS",
+         {{"IDDOGNNDET", T::Integer, 0, true},
+          {"ID_DOG_NN", T::Integer},
+          {"REPORT_NR", T::Integer},
+          {"DATA_TYPE", T::Text, 100},
+          {"DATA_NAME", T::Text, 100},
+          {"DATA_VALUE", T::Text, 200}},
+         {{"IDDOGNNDET"}, {"ID_DOG_NN", "REPORT_NR", "DATA_NAME"}},
+         {}},
+        {"NRS_DOG_NN_DETAILS1",
+         {{"IDDOGNNDET1", T::Integer, 0, true},
+          {"IDDOGNNDET", T::Integer},
+          {"DETAIL_NR", T::Integer},
+          {"DATA_TYPE", T::Text, 100},
+          {"DATA_NAME", T::Text, 100},
+          {"DATA_VALUE", T::Text, 200}},
+         {{"IDDOGNNDET1"}, {"IDDOGNNDET", "DETAIL_NR", "DATA_NAME"}},
+         {}},
+        {"OSB", {{"SFOSB", T::Number}, {"SWIFT", T::Text, 35}, {"NAZIV", T::Text, 255}}, {}, {}},
+    };
+    return tables;
+}
+
+QString sqliteSchemaScript()
+{
+    QStringList script;
+    for (const TableDef &table : schemaTables()) {
+        const QString name = QLatin1String(table.name);
+        QStringList lines;
+        QStringList checks;
+        QStringList triggers;
+        for (const ColumnDef &col : table.columns) {
+            const QString c = QLatin1String(col.name);
+            QString line = QStringLiteral("  %1 ").arg(c);
+            switch (col.type) {
+            case T::Integer:
+                line += QStringLiteral("INTEGER");
+                // Oracle refuses a text that is not a number in a number column.
+                checks << QStringLiteral("  CONSTRAINT \"ORA-01722: invalid number (%1.%2)\" "
+                                         "CHECK (typeof(%2) IN ('integer','real','null'))")
+                              .arg(name, c);
+                break;
+            case T::Number:
+                line += QStringLiteral("NUMBER");
+                for (const char *event : {"INSERT", "UPDATE OF"}) {
+                    const bool insert = QLatin1String(event) == QLatin1String("INSERT");
+                    triggers << QStringLiteral(
+                                    "CREATE TRIGGER %1_%2_%3 AFTER %4 %5 ON %1 "
+                                    "WHEN typeof(NEW.%2) = 'text' BEGIN "
+                                    "UPDATE %1 SET %2 = ora_number(NEW.%2) WHERE rowid = NEW.rowid; "
+                                    "END;")
+                                    .arg(name, c, insert ? QStringLiteral("ins") : QStringLiteral("upd"),
+                                         QLatin1String(event), insert ? QString() : c);
+                }
+                break;
+            case T::Date:
+                line += QStringLiteral("DATE COLLATE ORADATE");
+                for (const char *event : {"INSERT", "UPDATE OF"}) {
+                    const bool insert = QLatin1String(event) == QLatin1String("INSERT");
+                    triggers << QStringLiteral(
+                                    "CREATE TRIGGER %1_%2_%3 AFTER %4 %5 ON %1 "
+                                    "WHEN NEW.%2 IS NOT NULL AND ora_date(NEW.%2) IS NOT NEW.%2 COLLATE BINARY "
+                                    "BEGIN "
+                                    "UPDATE %1 SET %2 = ora_date(NEW.%2) WHERE rowid = NEW.rowid; "
+                                    "END;")
+                                    .arg(name, c, insert ? QStringLiteral("ins") : QStringLiteral("upd"),
+                                         QLatin1String(event), insert ? QString() : c);
+                }
+                break;
+            case T::Text:
+                line += QStringLiteral("VARCHAR2(%1)").arg(col.width);
+                checks << QStringLiteral("  CONSTRAINT \"ORA-12899: value too large for column "
+                                         "%1.%2 (maximum: %3)\" CHECK (length(%2) <= %3)")
+                              .arg(name, c)
+                              .arg(col.width);
+                break;
+            }
+            if (col.notNull)
+                line += QStringLiteral(" NOT NULL");
+            lines << line;
+        }
+        for (const auto &key : table.uniqueKeys) {
+            QStringList cols;
+            for (const char *k : key)
+                cols << QLatin1String(k);
+            lines << QStringLiteral("  UNIQUE (%1)").arg(cols.join(QStringLiteral(", ")));
+        }
+        lines << checks;
+        script << QStringLiteral("CREATE TABLE %1 (\n%2\n);").arg(name, lines.join(QStringLiteral(",\n")));
+        int n = 0;
+        for (const auto &index : table.indexes) {
+            QStringList cols;
+            for (const char *k : index)
+                cols << QLatin1String(k);
+            script << QStringLiteral("CREATE INDEX %1_I%2 ON %1 (%3);")
+                          .arg(name)
+                          .arg(++n)
+                          .arg(cols.join(QStringLiteral(", ")));
+        }
+        script << triggers;
+    }
+    return script.join(QLatin1Char('\n'));
+}
+
+void createEmbeddedDatabase(const QString &path, bool demo, bool replace)
+{
+    if (QFileInfo::exists(path)) {
+        if (!replace)
+            throw Exception(QStringLiteral("Datoteka \"%1\" že obstaja; ni prepisana.").arg(path));
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QString file = path + QLatin1String(suffix);
+            if (QFileInfo::exists(file) && !QFile::remove(file))
+                throw Exception(QStringLiteral("Datoteke \"%1\" ni mogoče izbrisati.").arg(file));
+        }
+    }
+    try {
+        {
+            SqliteBackend backend(path, SqliteBackend::OpenMode::Create);
+            backend.executeScript(sqliteSchemaScript());
+        }
+        if (demo) {
+            TOracleSession session;
+            session.LogonDatabase = path;
+            session.LogOn();
+            loadDemoData(session);
+        }
+    } catch (...) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+        throw;
+    }
+}
+
+void loadDemoData(TOracleSession &session)
+{
+    QStringList statements;
+    auto sif = [&](const char *list, int code, const QString &krt, const QString &name,
+                   int parent = 0) {
+        statements << QStringLiteral("INSERT INTO NRS_SIF VALUES (%1, %2, %3, %4, 'D', %5)")
+                          .arg(TextLiteral(QLatin1String(list)), IntLiteral(code),
+                               TextLiteral(krt), TextLiteral(name), IntLiteral(parent));
+    };
+    struct Kind
+    {
+        int code;
+        const char *krt;
+        QString name;
+        int parent;
+    };
+    const std::vector<Kind> kinds = {
+        {1, "CAP", QStringLiteral("Kapitalska ustreznost"), 0},
+        {2, "IZP", QStringLiteral("Izpostavljenosti"), 0},
+        {3, "LIK", QStringLiteral("Likvidnost"), 0},
+        {4, "NAL", QStringLiteral("Naložbe"), 0},
+        {5, "PREKLICI", QStringLiteral("Preklici poročil"), 0},
+        {11, "CRSA", QStringLiteral("CRSA"), 1},
+        {12, "CRSECSA", QStringLiteral("CRSECSA"), 1},
+        {13, "CRSECIRB", QStringLiteral("CRSECIRB"), 1},
+        {14, "CRSECDET", QStringLiteral("CRSECDETAILS"), 1},
+        {15, "TVEGANJE", QStringLiteral("TRZNOTVEGANJE"), 1},
+        {21, "VELIKE", QStringLiteral("VELIKEIZP"), 2},
+        {22, "SKUPINE", QStringLiteral("SKUPINEOSEB"), 2},
+    };
+    for (const Kind &k : kinds)
+        sif("Porocila", k.code, QLatin1String(k.krt), k.name, k.parent);
+    const QStringList periods = {QStringLiteral("M|Mesečno"), QStringLiteral("Q|Četrtletno"),
+                                 QStringLiteral("P|Polletno"), QStringLiteral("L|Letno")};
+    for (int i = 0; i < periods.size(); ++i)
+        sif("OBD", i + 1, periods[i].section(u'|', 0, 0), periods[i].section(u'|', 1));
+    sif("OBL_CAP", 1, QStringLiteral("POS"), QStringLiteral("Posamično poročilo"));
+    sif("OBL_CAP", 2, QStringLiteral("KON"), QStringLiteral("Konsolidirano poročilo"));
+    sif("OBL_IZP", 1, QStringLiteral("POSAM"), QStringLiteral("Posamično poročilo"));
+    sif("OBL_IZP", 2, QStringLiteral("KONSOL"), QStringLiteral("Konsolidirano poročilo"));
+    const QStringList irb = {QStringLiteral("Centralne ravni držav"), QStringLiteral("Institucije"),
+                             QStringLiteral("Podjetja"), QStringLiteral("Bančništvo na drobno"),
+                             QStringLiteral("Lastniški vrednostni papirji")};
+    for (int i = 0; i < irb.size(); ++i)
+        sif("CAIRB", i + 1, QString::number(i + 1), irb[i]);
+    sif("CALastneOcene", 1, QStringLiteral("D"), QStringLiteral("Da"));
+    sif("CALastneOcene", 2, QStringLiteral("N"), QStringLiteral("Ne"));
+    sif("CAVrstaList", 1, QStringLiteral("T"), QStringLiteral("Tradicionalna"));
+    sif("CAVrstaList", 2, QStringLiteral("S"), QStringLiteral("Sintetična"));
+    const QStringList sa = {QStringLiteral("Centralne ravni držav"),
+                            QStringLiteral("Regionalne ali lokalne oblasti"),
+                            QStringLiteral("Osebe javnega sektorja"),
+                            QStringLiteral("Institucije"), QStringLiteral("Podjetja"),
+                            QStringLiteral("Izpostavljenosti na drobno"),
+                            QStringLiteral("Zavarovane z nepremičninami"),
+                            QStringLiteral("Zapadle postavke"),
+                            QStringLiteral("Kolektivni naložbeni podjemi"),
+                            QStringLiteral("Druge postavke")};
+    for (int i = 0; i < sa.size(); ++i)
+        sif("CASA", i + 1, QString::number(i + 1), sa[i]);
+    sif("MatSteZav", 1, QStringLiteral("MSZ"), QStringLiteral("1234567"));
+    sif("OznakaZavezanca", 1, QStringLiteral("SWIFT"), QStringLiteral("BPDXSI2XXXX"));
+
+    const QStringList rowNames = {QStringLiteral("Kapital"), QStringLiteral("Kapitalske zahteve"),
+                                  QStringLiteral("Presežek kapitala"),
+                                  QStringLiteral("Izpostavljenost do strank")};
+    for (const Kind &k : kinds) {
+        for (int r = 0; r < rowNames.size(); ++r) {
+            statements << QStringLiteral("INSERT INTO NRS_VRSTICE VALUES (%1, %2, %3)")
+                              .arg(IntLiteral(k.code), IntLiteral(r + 1), TextLiteral(rowNames[r]));
+        }
+        const QStringList columns = {QStringLiteral("Znesek|StevilcnaVrednost"),
+                                     QStringLiteral("Opis|TekstnaVrednost"),
+                                     QStringLiteral("Datum|DatumVrednost"),
+                                     QStringLiteral("Delež|StevilcnaVrednost")};
+        for (int c = 0; c < columns.size(); ++c) {
+            statements << QStringLiteral("INSERT INTO NRS_STOLPCI VALUES (%1, %2, %3, %4)")
+                              .arg(IntLiteral(k.code), IntLiteral(c + 1),
+                                   TextLiteral(columns[c].section(u'|', 0, 0)),
+                                   TextLiteral(columns[c].section(u'|', 1)));
+        }
+    }
+    statements << QStringLiteral("INSERT INTO OSB VALUES (2, 'BPDXSI2XXXX', %1)")
+                      .arg(TextLiteral(QStringLiteral("Borznoposredniška družba d.d.")));
+
+    WriteBlock block(session);
+    for (const QString &statement : statements)
+        RunSQL(session, statement, false);
+    block.commit();
+}
+
+} // namespace vardel::db

@@ -1,0 +1,865 @@
+#include "db/session.h"
+
+#include "common/errors.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace vardel::db {
+
+namespace {
+
+const QString kNotLoggedOn = QStringLiteral("Not logged on");
+
+QString bareName(const QString &name)
+{
+    return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+}
+
+QDateTime dateTimeFromDays(double days)
+{
+    const double whole = std::floor(days);
+    const QDate date = dateFromDayNumber(qint64(whole));
+    const int msecs = int(std::llround((days - whole) * 86400000.0));
+    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
+}
+
+} // namespace
+
+// --- session ---------------------------------------------------------------------------------
+
+TOracleSession::TOracleSession(WorkstationFormats formats) : m_formats(formats) {}
+
+TOracleSession::~TOracleSession() = default;
+
+void TOracleSession::LogOn()
+{
+    LogOff();
+    m_backend = connectBackend({LogonDatabase, LogonUsername, LogonPassword});
+}
+
+void TOracleSession::LogOff()
+{
+    m_backend.reset();
+}
+
+void TOracleSession::Commit()
+{
+    if (m_backend)
+        m_backend->commit();
+}
+
+void TOracleSession::Rollback()
+{
+    if (m_backend)
+        m_backend->rollback();
+}
+
+void TOracleSession::BeginReadWrite()
+{
+    backend().execute(QStringLiteral("set transaction ") + QStringLiteral("read write"), {},
+                      nullptr);
+}
+
+Backend &TOracleSession::backend() const
+{
+    if (!m_backend)
+        throw EOracleError(kNotLoggedOn);
+    return *m_backend;
+}
+
+// --- bind variables --------------------------------------------------------------------------
+
+BindVariables::Variable *BindVariables::find(const QString &name)
+{
+    const QString bare = bareName(name);
+    for (Variable &v : m_vars) {
+        if (v.name.compare(bare, Qt::CaseInsensitive) == 0)
+            return &v;
+    }
+    return nullptr;
+}
+
+void BindVariables::declare(const QString &name, BindKind kind)
+{
+    const QString bare = bareName(name);
+    if (bare.isEmpty())
+        throw Exception(QStringLiteral("You cannot declare a variable with an empty name"));
+    if (Variable *v = find(bare)) {
+        *v = {bare, kind, QVariant()};
+        return;
+    }
+    m_vars.push_back({bare, kind, QVariant()});
+}
+
+void BindVariables::setValue(const QString &name, const QVariant &value)
+{
+    Variable *v = find(name);
+    if (!v)
+        throw Exception(QStringLiteral("Variable %1 not declared").arg(bareName(name)));
+    if (!value.isValid() || value.isNull()) {
+        v->value = QVariant();
+        return;
+    }
+    switch (v->kind) {
+    case BindKind::Integer:
+        if (value.typeId() == QMetaType::QString) {
+            const auto parsed = parseInteger(value.toString());
+            if (!parsed)
+                throw EConvertError::notInteger(value.toString());
+            v->value = *parsed;
+        } else {
+            v->value = qint64(value.toDouble());
+        }
+        break;
+    case BindKind::Float:
+        v->value = value.toDouble();
+        break;
+    case BindKind::String:
+        v->value = value.toString();
+        break;
+    case BindKind::Date:
+    case BindKind::Timestamp: {
+        QDateTime moment;
+        if (value.typeId() == QMetaType::QDateTime)
+            moment = value.toDateTime();
+        else if (value.typeId() == QMetaType::QDate)
+            moment = QDateTime(value.toDate(), QTime(0, 0));
+        else
+            moment = dateTimeFromDays(value.toDouble()); // a count of days
+        // Day 0 (30 December 1899) stands for "no date".
+        if (moment == QDateTime(dateFromDayNumber(0), QTime(0, 0)))
+            v->value = QVariant();
+        else
+            v->value = moment;
+        break;
+    }
+    }
+}
+
+std::vector<BoundValue> BindVariables::bound() const
+{
+    std::vector<BoundValue> out;
+    out.reserve(m_vars.size());
+    for (const Variable &v : m_vars)
+        out.push_back({v.name, v.value});
+    return out;
+}
+
+QString statementText(const QStringList &lines)
+{
+    QString text = lines.join(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    if (text.isEmpty())
+        text = QStringLiteral(" ");
+    return text;
+}
+
+// --- values ----------------------------------------------------------------------------------
+
+QString valueText(const QVariant &value, FieldKind kind, const WorkstationFormats &formats)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int type = value.typeId();
+    if (kind == FieldKind::Date && type == QMetaType::Double)
+        return formats.formatDateTime(dateTimeFromDays(value.toDouble()));
+    if (type == QMetaType::LongLong)
+        return QString::number(value.toLongLong());
+    if (type == QMetaType::Double)
+        return formats.formatNumber(value.toDouble());
+    return value.toString();
+}
+
+qint64 valueInteger(const QVariant &value, FieldKind kind, const QString &field)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return qint64(kind == FieldKind::Date ? std::floor(value.toDouble()) : value.toDouble());
+    case QMetaType::QString: {
+        const auto parsed = parseInteger(value.toString());
+        if (!parsed)
+            throw EConvertError::notInteger(value.toString());
+        return *parsed;
+    }
+    default:
+        throw Exception(QStringLiteral("Cannot convert field %1 to an Integer").arg(field));
+    }
+}
+
+// --- statement -------------------------------------------------------------------------------
+
+void TOracleQuery::Execute()
+{
+    Close();
+    Backend &backend = m_session->backend();
+    backend.execute(statementText(m_sql), m_vars.bound(), &m_result);
+    m_rowsProcessed = m_result.columns.empty() ? backend.rowsAffected() : m_result.rowCount;
+}
+
+void TOracleQuery::Next()
+{
+    if (m_row < m_result.rowCount)
+        ++m_row;
+}
+
+void TOracleQuery::Close()
+{
+    m_result.clear();
+    m_row = 0;
+}
+
+int TOracleQuery::column(const QString &name) const
+{
+    const int index = m_result.columnIndex(name);
+    if (index < 0)
+        throw Exception(QStringLiteral("Field %1 does not exist").arg(name));
+    if (Eof())
+        throw Exception(QStringLiteral("You cannot access field data beyond Eof"));
+    return index;
+}
+
+QString TOracleQuery::FieldText(const QString &name) const
+{
+    const int c = column(name);
+    return valueText(m_result.at(m_row, c), m_result.columns[size_t(c)].kind,
+                     m_session->formats());
+}
+
+qint64 TOracleQuery::FieldInteger(const QString &name) const
+{
+    const int c = column(name);
+    return valueInteger(m_result.at(m_row, c), m_result.columns[size_t(c)].kind, name);
+}
+
+// --- field -----------------------------------------------------------------------------------
+
+QVariant TField::value() const
+{
+    return m_set->currentValue(m_index);
+}
+
+FieldKind TField::kind() const
+{
+    return m_set->fieldKind(m_index);
+}
+
+QString TField::FieldName() const
+{
+    return m_set->fieldName(m_index);
+}
+
+bool TField::IsNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+QString TField::AsString() const
+{
+    return valueText(value(), kind(), m_set->session().formats());
+}
+
+qint64 TField::AsInteger() const
+{
+    return valueInteger(value(), kind(), FieldName());
+}
+
+double TField::AsFloat() const
+{
+    const QVariant v = value();
+    if (IsNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        const auto parsed = m_set->session().formats().parseNumber(v.toString());
+        if (!parsed)
+            throw EConvertError::notFloat(v.toString());
+        return *parsed;
+    }
+    return v.toDouble();
+}
+
+QDateTime TField::AsDateTime() const
+{
+    const QVariant v = value();
+    if (IsNull())
+        return QDateTime(dateFromDayNumber(0), QTime(0, 0));
+    if (v.typeId() == QMetaType::QString) {
+        const auto parsed = m_set->session().formats().parseDateTime(v.toString());
+        if (!parsed)
+            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+        return *parsed;
+    }
+    return dateTimeFromDays(v.toDouble());
+}
+
+// --- data set --------------------------------------------------------------------------------
+
+TOracleDataSet::TOracleDataSet(TOracleSession &session, const QString &name, QObject *parent)
+    : QObject(parent), m_session(&session), m_name(name)
+{
+    setObjectName(name);
+}
+
+TOracleDataSet::~TOracleDataSet() = default;
+
+void TOracleDataSet::setSQL(const QStringList &lines)
+{
+    if (Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_sql = lines;
+}
+
+void TOracleDataSet::setFieldDefs(std::vector<FieldDef> defs)
+{
+    if (Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_defs = std::move(defs);
+}
+
+void TOracleDataSet::Open()
+{
+    if (Active())
+        return;
+    ResultBuffer result;
+    m_session->backend().execute(statementText(m_sql), m_vars.bound(), &result);
+    std::vector<int> defColumns;
+    for (const FieldDef &def : m_defs) {
+        const int c = result.columnIndex(def.name);
+        if (c < 0) {
+            const QString text = QStringLiteral("Field '%1' not found").arg(def.name);
+            throw Exception(m_name.isEmpty() ? text : m_name + QStringLiteral(": ") + text);
+        }
+        defColumns.push_back(c);
+    }
+    // Texts read into fields lose their trailing blanks.
+    for (size_t c = 0; c < result.columns.size(); ++c) {
+        if (result.columns[c].kind != FieldKind::Text)
+            continue;
+        for (qsizetype r = 0; r < result.rowCount; ++r) {
+            QVariant &v = result.at(r, int(c));
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString();
+                qsizetype end = s.size();
+                while (end > 0 && s[end - 1] == QLatin1Char(' '))
+                    --end;
+                if (end != s.size())
+                    v = s.left(end);
+            }
+        }
+    }
+    m_result = std::move(result);
+    m_defColumns = std::move(defColumns);
+    m_state = State::Browse;
+    applyFilter();
+    m_current = 0;
+    m_bof = true;
+    m_eof = m_visible.empty();
+    notifyReset();
+    Q_EMIT stateChanged();
+    if (AfterOpen)
+        AfterOpen(*this);
+}
+
+void TOracleDataSet::Close()
+{
+    if (!Active())
+        return;
+    m_result.clear();
+    m_visible.clear();
+    m_editBuffer.clear();
+    m_current = 0;
+    m_eof = m_bof = true;
+    m_state = State::Inactive;
+    notifyReset();
+    Q_EMIT stateChanged();
+}
+
+void TOracleDataSet::ExecuteSQL()
+{
+    if (Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_session->backend().execute(statementText(m_sql), m_vars.bound(), nullptr);
+}
+
+void TOracleDataSet::moveTo(qsizetype seenIndex)
+{
+    const qsizetype count = qsizetype(m_visible.size());
+    m_bof = seenIndex < 0 || count == 0;
+    m_eof = seenIndex >= count || count == 0;
+    m_current = std::clamp<qsizetype>(seenIndex, 0, std::max<qsizetype>(0, count - 1));
+    notifyCurrent();
+}
+
+void TOracleDataSet::First()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        Cancel();
+    moveTo(0);
+    m_bof = true;
+}
+
+void TOracleDataSet::Next()
+{
+    if (m_eof)
+        return;
+    if (m_current + 1 >= qsizetype(m_visible.size())) {
+        m_eof = true; // stays on the last row
+        return;
+    }
+    moveTo(m_current + 1);
+}
+
+void TOracleDataSet::Prior()
+{
+    if (m_current == 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_current - 1);
+}
+
+void TOracleDataSet::Last()
+{
+    moveTo(qsizetype(m_visible.size()) - 1);
+    m_eof = true;
+}
+
+int TOracleDataSet::RecNo() const
+{
+    return m_visible.empty() ? 0 : int(m_current + 1);
+}
+
+void TOracleDataSet::setRecNo(int recNo)
+{
+    if (recNo >= 1 && recNo <= RecordCount())
+        moveTo(recNo - 1);
+}
+
+void TOracleDataSet::GotoBookmark(int bookmark)
+{
+    if (bookmark < 1 || bookmark > RecordCount())
+        throw Exception(QStringLiteral("Bookmark not found (%1)").arg(bookmark));
+    moveTo(bookmark - 1);
+}
+
+int TOracleDataSet::fieldCount() const
+{
+    return m_defs.empty() ? int(m_result.columns.size()) : int(m_defs.size());
+}
+
+int TOracleDataSet::bufferColumn(int index) const
+{
+    return m_defs.empty() ? index : m_defColumns[size_t(index)];
+}
+
+int TOracleDataSet::fieldIndex(const QString &name) const
+{
+    if (m_defs.empty())
+        return m_result.columnIndex(name);
+    for (size_t i = 0; i < m_defs.size(); ++i) {
+        if (m_defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+QString TOracleDataSet::fieldName(int index) const
+{
+    return m_defs.empty() ? m_result.columns[size_t(index)].name : m_defs[size_t(index)].name;
+}
+
+FieldKind TOracleDataSet::fieldKind(int index) const
+{
+    return m_defs.empty() ? m_result.columns[size_t(index)].kind : m_defs[size_t(index)].kind;
+}
+
+TField TOracleDataSet::Field(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        const QString text = QStringLiteral("Field '%1' not found").arg(name);
+        throw Exception(m_name.isEmpty() ? text : m_name + QStringLiteral(": ") + text);
+    }
+    return TField(this, index);
+}
+
+const QVariant &TOracleDataSet::currentValue(int index) const
+{
+    static const QVariant null;
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_editBuffer[size_t(bufferColumn(index))];
+    if (m_visible.empty() || m_result.columns.empty())
+        return null; // any field of an empty data set reads as empty
+    return m_result.at(bufferRow(int(m_current)), bufferColumn(index));
+}
+
+QVariant TOracleDataSet::valueAt(int row, int index) const
+{
+    if (row < 0 || row >= RecordCount())
+        return {};
+    if ((m_state == State::Edit || m_state == State::Insert) && row == m_current)
+        return m_editBuffer[size_t(bufferColumn(index))];
+    return m_result.at(bufferRow(row), bufferColumn(index));
+}
+
+QString TOracleDataSet::textAt(int row, int index) const
+{
+    return valueText(valueAt(row, index), fieldKind(index), m_session->formats());
+}
+
+// --- filter ----------------------------------------------------------------------------------
+
+void TOracleDataSet::setFilter(const QString &expression)
+{
+    m_filter = expression;
+    if (m_filtered && Active()) {
+        applyFilter();
+        moveTo(0);
+        notifyReset();
+    }
+}
+
+void TOracleDataSet::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    if (Active()) {
+        applyFilter();
+        moveTo(0);
+        notifyReset();
+    }
+}
+
+void TOracleDataSet::applyFilter()
+{
+    m_visible.clear();
+    m_visible.reserve(size_t(m_result.rowCount));
+    if (!m_filtered || m_filter.trimmed().isEmpty()) {
+        for (qsizetype r = 0; r < m_result.rowCount; ++r)
+            m_visible.push_back(r);
+        return;
+    }
+    // The two forms the program uses: FIELD = 'text' and FIELD = number.
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\s*([A-Za-z_][A-Za-z0-9_$#]*)\s*=\s*(?:'((?:[^']|'')*)'|([-+]?[0-9]+(?:\.[0-9]+)?))\s*$)"));
+    const QRegularExpressionMatch m = form.match(m_filter);
+    if (!m.hasMatch())
+        throw Exception(QStringLiteral("Neveljaven filter: %1").arg(m_filter));
+    const int c = m_result.columnIndex(m.captured(1));
+    if (c < 0) {
+        const QString text = QStringLiteral("Field '%1' not found").arg(m.captured(1));
+        throw Exception(m_name.isEmpty() ? text : m_name + QStringLiteral(": ") + text);
+    }
+    const bool isText = m.capturedLength(2) > 0 || m.captured(3).isEmpty();
+    const QString wantedText = m.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    const double wantedNumber = m.captured(3).toDouble();
+    const FieldKind kind = m_result.columns[size_t(c)].kind;
+    for (qsizetype r = 0; r < m_result.rowCount; ++r) {
+        const QVariant &v = m_result.at(r, c);
+        bool keep;
+        if (isText)
+            keep = valueText(v, kind, m_session->formats()) == wantedText;
+        else
+            keep = v.isValid() && !v.isNull() && v.toDouble() == wantedNumber;
+        if (keep)
+            m_visible.push_back(r);
+    }
+}
+
+// --- notifications ---------------------------------------------------------------------------
+
+void TOracleDataSet::EnableControls()
+{
+    if (m_controlsDisabled > 0 && --m_controlsDisabled == 0) {
+        Q_EMIT dataReset();
+        Q_EMIT currentChanged();
+    }
+}
+
+void TOracleDataSet::notifyReset()
+{
+    if (!ControlsDisabled())
+        Q_EMIT dataReset();
+}
+
+void TOracleDataSet::notifyCurrent()
+{
+    if (!ControlsDisabled())
+        Q_EMIT currentChanged();
+}
+
+void TOracleDataSet::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+// --- editing ---------------------------------------------------------------------------------
+
+QString TOracleDataSet::tableName() const
+{
+    static const QRegularExpression from(QStringLiteral(R"(\bfrom\s+([A-Za-z_][A-Za-z0-9_$#.]*))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(statementText(m_sql));
+    if (!m.hasMatch())
+        throw Exception(QStringLiteral("%1: ni tabele za zapis vrstice").arg(m_name));
+    return m.captured(1);
+}
+
+void TOracleDataSet::Edit()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (!Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_visible.empty()) {
+        Insert();
+        return;
+    }
+    m_editBuffer.assign(size_t(m_result.columns.size()), QVariant());
+    for (size_t c = 0; c < m_result.columns.size(); ++c)
+        m_editBuffer[c] = m_result.at(bufferRow(int(m_current)), int(c));
+    setState(State::Edit);
+}
+
+void TOracleDataSet::Insert()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        Post();
+    if (!Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    m_editBuffer.assign(size_t(m_result.columns.size()), QVariant());
+    // The new row stands before the current one until it is posted.
+    const qsizetype position = m_visible.empty() ? 0 : m_current;
+    m_result.values.insert(m_result.values.begin() + position * qsizetype(m_result.columns.size()),
+                           m_result.columns.size(), QVariant());
+    ++m_result.rowCount;
+    for (qsizetype &r : m_visible) {
+        if (r >= position)
+            ++r;
+    }
+    m_visible.insert(m_visible.begin() + m_current, position);
+    setState(State::Insert);
+    notifyReset();
+    moveTo(m_current);
+}
+
+void TOracleDataSet::setFieldValue(const QString &name, const QVariant &value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        Edit();
+    const int index = fieldIndex(name);
+    if (index < 0)
+        Field(name); // raises the unknown-field error
+    m_editBuffer[size_t(bufferColumn(index))] = value;
+    Q_EMIT rowChanged(int(m_current));
+}
+
+void TOracleDataSet::Cancel()
+{
+    if (m_state == State::Insert) {
+        const qsizetype row = bufferRow(int(m_current));
+        m_result.values.erase(m_result.values.begin() + row * qsizetype(m_result.columns.size()),
+                              m_result.values.begin() +
+                                  (row + 1) * qsizetype(m_result.columns.size()));
+        --m_result.rowCount;
+        m_visible.erase(m_visible.begin() + m_current);
+        for (qsizetype &r : m_visible) {
+            if (r > row)
+                --r;
+        }
+        m_editBuffer.clear();
+        setState(State::Browse);
+        notifyReset();
+        moveTo(m_current);
+        return;
+    }
+    if (m_state == State::Edit) {
+        m_editBuffer.clear();
+        setState(State::Browse);
+        Q_EMIT rowChanged(int(m_current));
+    }
+}
+
+void TOracleDataSet::Post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (BeforePost) {
+        BeforePost(*this);
+        if (m_state != State::Edit && m_state != State::Insert)
+            return; // the handler cancelled the row
+    }
+    const QString table = tableName();
+    const int rowidColumn = m_result.columnIndex(QStringLiteral("ROWID"));
+    const qsizetype row = bufferRow(int(m_current));
+    std::vector<BoundValue> binds;
+    QStringList assignments;
+    QStringList names;
+    for (size_t c = 0; c < m_result.columns.size(); ++c) {
+        if (int(c) == rowidColumn)
+            continue;
+        const ColumnInfo &col = m_result.columns[c];
+        QVariant v = m_editBuffer[c];
+        if (m_state == State::Edit && v == m_result.at(row, int(c)))
+            continue; // unchanged
+        if (m_state == State::Insert && (!v.isValid() || v.isNull()))
+            continue;
+        if (col.kind == FieldKind::Date && v.typeId() == QMetaType::Double)
+            v = dateTimeFromDays(v.toDouble());
+        const QString param = QStringLiteral("P%1").arg(binds.size() + 1);
+        binds.push_back({param, v});
+        names << col.name;
+        assignments << col.name + QStringLiteral("=:") + param;
+    }
+    Backend &backend = m_session->backend();
+    try {
+        if (m_state == State::Edit) {
+            if (!assignments.isEmpty()) {
+                if (rowidColumn < 0)
+                    throw Exception(QStringLiteral("%1: vrstica nima rowid").arg(m_name));
+                binds.push_back({QStringLiteral("P_ROWID"), m_result.at(row, rowidColumn)});
+                backend.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ROWID=:P_ROWID")
+                                    .arg(table, assignments.join(QStringLiteral(", "))),
+                                binds, nullptr);
+            }
+        } else {
+            QStringList params;
+            for (const BoundValue &b : binds)
+                params << QLatin1Char(':') + b.name;
+            backend.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, names.join(QStringLiteral(", ")),
+                                     params.join(QStringLiteral(", "))),
+                            binds, nullptr);
+            if (rowidColumn >= 0)
+                m_editBuffer[size_t(rowidColumn)] = backend.lastInsertRowId();
+        }
+        if (CommitOnPost)
+            m_session->Commit();
+    } catch (...) {
+        // The refused row is undone in the database and stays in editing.
+        m_session->Rollback();
+        throw;
+    }
+    for (size_t c = 0; c < m_result.columns.size(); ++c)
+        m_result.at(row, int(c)) = m_editBuffer[c];
+    m_editBuffer.clear();
+    setState(State::Browse);
+    Q_EMIT rowChanged(int(m_current));
+    if (AfterPost)
+        AfterPost(*this);
+}
+
+void TOracleDataSet::Delete()
+{
+    if (m_state == State::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        Cancel();
+    if (!Active() || m_visible.empty())
+        throw Exception(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const int rowidColumn = m_result.columnIndex(QStringLiteral("ROWID"));
+    if (rowidColumn < 0)
+        throw Exception(QStringLiteral("%1: vrstica nima rowid").arg(m_name));
+    const qsizetype row = bufferRow(int(m_current));
+    try {
+        m_session->backend().execute(
+            QStringLiteral("DELETE FROM %1 WHERE ROWID=:P_ROWID").arg(tableName()),
+            {{QStringLiteral("P_ROWID"), m_result.at(row, rowidColumn)}}, nullptr);
+        if (CommitOnPost)
+            m_session->Commit();
+    } catch (...) {
+        m_session->Rollback();
+        throw;
+    }
+    m_result.values.erase(m_result.values.begin() + row * qsizetype(m_result.columns.size()),
+                          m_result.values.begin() + (row + 1) * qsizetype(m_result.columns.size()));
+    --m_result.rowCount;
+    m_visible.erase(m_visible.begin() + m_current);
+    for (qsizetype &r : m_visible) {
+        if (r > row)
+            --r;
+    }
+    notifyReset();
+    moveTo(std::min<qsizetype>(m_current, qsizetype(m_visible.size()) - 1));
+}
+
+void TOracleDataSet::Refresh()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        Cancel();
+    const int position = RecNo();
+    Close();
+    Open();
+    setRecNo(std::min(position, RecordCount()));
+    if (AfterRefresh)
+        AfterRefresh(*this);
+}
+
+// --- helpers ---------------------------------------------------------------------------------
+
+void RunSQL(TOracleSession &session, const QString &text, bool commit)
+{
+    TOracleDataSet set(session);
+    set.setSQL({text});
+    set.ExecuteSQL();
+    if (commit)
+        session.Commit();
+}
+
+std::unique_ptr<TOracleDataSet> OpenSQL(TOracleSession &session, const QString &text)
+{
+    auto set = std::make_unique<TOracleDataSet>(session);
+    set->setSQL({text});
+    set->Open();
+    return set;
+}
+
+WriteBlock::WriteBlock(TOracleSession &session) : m_session(session)
+{
+    m_session.BeginReadWrite();
+}
+
+WriteBlock::~WriteBlock()
+{
+    if (!m_done) {
+        try {
+            m_session.Rollback();
+        } catch (...) {
+            // A failed rollback while unwinding: the original error is what the user reads.
+        }
+    }
+}
+
+void WriteBlock::commit()
+{
+    m_session.Commit();
+    m_done = true;
+}
+
+bool runWriteBlock(TOracleSession &session, OnWriteError ending,
+                   const std::function<void()> &statements)
+{
+    WriteBlock block(session);
+    try {
+        statements();
+        block.commit();
+        return true;
+    } catch (...) {
+        if (ending == OnWriteError::Raise)
+            throw;
+        return false; // rolled back by the block's destructor
+    }
+}
+
+} // namespace vardel::db

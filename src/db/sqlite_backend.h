@@ -1,0 +1,54 @@
+#pragma once
+// The embedded database: a SQLite file opened through Qt's QSQLITE driver. Statements run on
+// the driver's sqlite3 handle after the dialect translation, so the system's Oracle texts give
+// Oracle's results (see sqlite_dialect.h).
+
+#include "db/backend.h"
+#include "db/sqlite_dialect.h"
+
+#include <QHash>
+
+struct sqlite3;
+
+namespace vardel::db {
+
+class SqliteBackend final : public Backend
+{
+public:
+    enum class OpenMode {
+        ExistingOnly, // logon: the file must exist and be a database; nothing is created
+        Create        // the admin command's "init": a new file
+    };
+
+    // Opens the file. Throws EOracleError with a clear text when the file is missing, is not
+    // a database, or stays locked by another process beyond the busy timeout.
+    SqliteBackend(const QString &path, OpenMode mode, int busyTimeoutMs = 5000);
+    ~SqliteBackend() override;
+
+    void execute(const QString &statement, const std::vector<BoundValue> &binds,
+                 ResultBuffer *result) override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    QVariant lastInsertRowId() const override;
+    qint64 rowsAffected() const override { return m_changes; }
+
+    // Runs a script of SQLite statements as they stand (the schema), in one transaction.
+    void executeScript(const QString &sqliteScript);
+    sqlite3 *handle() const { return m_handle; }
+    const QString &path() const { return m_path; }
+
+private:
+    const SqliteStatement &translated(const QString &statement);
+    void execRaw(const char *sql);
+    [[noreturn]] void fail(int rc) const;
+
+    QString m_path;
+    QString m_connectionName;
+    sqlite3 *m_handle = nullptr;
+    WorkstationFormats m_formats;
+    qint64 m_changes = 0;
+    QHash<QString, SqliteStatement> m_cache;
+};
+
+} // namespace vardel::db

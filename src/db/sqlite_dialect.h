@@ -1,0 +1,37 @@
+#pragma once
+// The embedded SQLite database runs the system's Oracle statement texts unchanged. This file
+// holds the small translation of the constructs the system really sends, and the functions and
+// collation registered on every SQLite connection so that they give Oracle's results.
+
+#include "common/formats.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace vardel::db {
+
+struct SqliteStatement
+{
+    QString sql;                 // the text SQLite runs
+    bool setTransaction = false; // "set transaction read write": opens a write transaction
+    bool isQuery = false;        // returns rows (SELECT / WITH)
+    bool isEmpty = false;        // nothing but blanks
+};
+
+// Translates one Oracle statement: CAST to INTEGER/VARCHAR(n) with Oracle's conversion
+// errors, ROWNUM as row_number(), the empty text literal as NULL (Oracle does not tell them
+// apart), and "set transaction read write". Everything else passes unchanged.
+SqliteStatement translateForSqlite(const QString &oracleSql);
+
+// Registers NVL, TO_DATE, TO_CHAR, CONCAT, the conversion helpers and the ORADATE collation on
+// a connection. `formats` must outlive the connection.
+void registerSqliteFunctions(sqlite3 *db, const WorkstationFormats *formats);
+
+// Days (and fractions) since 30 December 1899 of a stored DATE value "yyyy-mm-dd[ hh:mm:ss]";
+// false when the text is not such a value.
+bool isoToDayNumber(const char *text, int length, double &days);
+// The stored form of a day: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when it has a time of day.
+QString isoFromDateTime(const QDateTime &moment);
+
+} // namespace vardel::db
