@@ -1,0 +1,332 @@
+#include "xml/xml_document.h"
+
+#include "common/errors.h"
+#include "xml/libxml_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <libxml/tree.h>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace vardel::xml {
+
+using detail::fromXml;
+using detail::xmlText;
+
+namespace {
+
+xmlNode *checked(xmlNode *node)
+{
+    if (!node)
+        throw Exception(QStringLiteral("Element dokumenta XML ni na voljo."));
+    return node;
+}
+
+QByteArray checkedName(const QString &name, const char *what)
+{
+    QByteArray utf8 = name.toUtf8();
+    if (xmlValidateNCName(xmlText(utf8), 0) != 0)
+        throw Exception(
+            QStringLiteral("Ime %1 '%2' ni veljavno ime XML.").arg(QLatin1String(what), name));
+    return utf8;
+}
+
+xmlNode *newElement(xmlNode *parent, const QString &name)
+{
+    const QByteArray utf8 = checkedName(name, "elementa");
+    // No content argument: xmlNewDocNode would read it as markup.
+    xmlNode *node = xmlNewDocNode(parent->doc, nullptr, xmlText(utf8), nullptr);
+    if (!node)
+        throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(name));
+    return node;
+}
+
+bool hasName(const xmlNode *node, const QByteArray &name)
+{
+    return node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
+           xmlStrEqual(node->name, xmlText(name));
+}
+
+// A qualified attribute name taken apart: a namespace declaration ("xmlns", "xmlns:p"), an
+// attribute in a prefixed namespace ("p:local"), or a plain attribute.
+struct AttributeName
+{
+    bool declaration = false;
+    QByteArray prefix; // the declared prefix, or the attribute's prefix
+    QByteArray local;
+};
+
+AttributeName splitName(const QString &qualifiedName)
+{
+    const QStringList parts = qualifiedName.split(QLatin1Char(':'));
+    AttributeName result;
+    if (parts.size() == 1) {
+        result.declaration = qualifiedName == QLatin1String("xmlns");
+        if (!result.declaration)
+            result.local = checkedName(qualifiedName, "atributa");
+        return result;
+    }
+    if (parts.size() != 2)
+        checkedName(qualifiedName, "atributa"); // throws: more than one colon
+    result.prefix = checkedName(parts[0], "atributa");
+    result.declaration = parts[0] == QLatin1String("xmlns");
+    if (result.declaration)
+        result.prefix = checkedName(parts[1], "atributa");
+    else
+        result.local = checkedName(parts[1], "atributa");
+    return result;
+}
+
+// The namespace that `prefix` declares on this very element (prefix empty: the default one).
+xmlNs *declaredHere(xmlNode *node, const QByteArray &prefix)
+{
+    for (xmlNs *ns = node->nsDef; ns; ns = ns->next) {
+        if (prefix.isEmpty() ? ns->prefix == nullptr : xmlStrEqual(ns->prefix, xmlText(prefix)))
+            return ns;
+    }
+    return nullptr;
+}
+
+xmlNs *inScope(xmlNode *node, const QByteArray &prefix)
+{
+    return xmlSearchNs(node->doc, node, xmlText(prefix));
+}
+
+} // namespace
+
+QString Element::name() const
+{
+    return fromXml(checked(m_node)->name);
+}
+
+Element Element::child(const QString &name) const
+{
+    Element existing = findChild(name);
+    return existing.isNull() ? appendChild(name) : existing;
+}
+
+Element Element::findChild(const QString &name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    for (xmlNode *c = checked(m_node)->children; c; c = c->next) {
+        if (hasName(c, utf8))
+            return Element(c);
+    }
+    return Element();
+}
+
+Element Element::appendChild(const QString &name) const
+{
+    xmlNode *node = newElement(checked(m_node), name);
+    return Element(xmlAddChild(m_node, node));
+}
+
+Element Element::insertChildBefore(const QString &name, const Element &before) const
+{
+    if (before.isNull() || before.m_node->parent != checked(m_node))
+        throw Exception(QStringLiteral("Element '%1' ni podrejen elementu '%2'.")
+                            .arg(before.isNull() ? QString() : before.name(), this->name()));
+    xmlNode *node = newElement(m_node, name);
+    return Element(xmlAddPrevSibling(before.m_node, node));
+}
+
+QList<Element> Element::childElements(const QString &name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    QList<Element> result;
+    for (xmlNode *c = checked(m_node)->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE && (name.isEmpty() || hasName(c, utf8)))
+            result.append(Element(c));
+    }
+    return result;
+}
+
+QString Element::text() const
+{
+    xmlChar *content = xmlNodeGetContent(checked(m_node));
+    const QString result = fromXml(content);
+    xmlFree(content);
+    return result;
+}
+
+void Element::setText(const QString &text) const
+{
+    checked(m_node);
+    while (xmlNode *c = m_node->children) {
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
+    }
+    if (text.isEmpty())
+        return;
+    // A text node holds its content literally; the serializer escapes it. (xmlNodeSetContent
+    // and xmlNewChild would parse entity references in it instead.)
+    const QByteArray utf8 = text.toUtf8();
+    xmlNode *node = xmlNewDocTextLen(m_node->doc, xmlText(utf8), int(utf8.size()));
+    if (!node || !xmlAddChild(m_node, node))
+        throw Exception(QStringLiteral("Besedila elementa '%1' ni mogoče nastaviti.").arg(name()));
+}
+
+void Element::setAttribute(const QString &qualifiedName, const QString &value) const
+{
+    checked(m_node);
+    const AttributeName n = splitName(qualifiedName);
+    const QByteArray utf8 = value.toUtf8();
+    if (n.declaration) {
+        if (xmlNs *ns = declaredHere(m_node, n.prefix)) {
+            xmlFree(const_cast<xmlChar *>(ns->href));
+            ns->href = xmlStrdup(xmlText(utf8));
+        } else if (!xmlNewNs(m_node, xmlText(utf8),
+                             n.prefix.isEmpty() ? nullptr : xmlText(n.prefix))) {
+            throw Exception(QStringLiteral("Imenskega prostora '%1' ni mogoče deklarirati.")
+                                .arg(qualifiedName));
+        }
+        return;
+    }
+    xmlNs *ns = nullptr;
+    if (!n.prefix.isEmpty()) {
+        ns = inScope(m_node, n.prefix);
+        if (!ns)
+            throw Exception(
+                QStringLiteral("Predpona imenskega prostora v imenu atributa '%1' ni deklarirana.")
+                    .arg(qualifiedName));
+    }
+    // The value is stored as literal text and escaped when written.
+    if (!xmlSetNsProp(m_node, ns, xmlText(n.local), xmlText(utf8)))
+        throw Exception(QStringLiteral("Atributa '%1' ni mogoče nastaviti.").arg(qualifiedName));
+}
+
+QString Element::attribute(const QString &qualifiedName) const
+{
+    checked(m_node);
+    const AttributeName n = splitName(qualifiedName);
+    if (n.declaration) {
+        const xmlNs *ns = declaredHere(m_node, n.prefix);
+        return ns ? fromXml(ns->href) : QString();
+    }
+    xmlChar *value = nullptr;
+    if (n.prefix.isEmpty()) {
+        value = xmlGetNoNsProp(m_node, xmlText(n.local));
+    } else if (const xmlNs *ns = inScope(m_node, n.prefix)) {
+        value = xmlGetNsProp(m_node, xmlText(n.local), ns->href);
+    }
+    const QString result = fromXml(value);
+    xmlFree(value);
+    return result;
+}
+
+bool Element::hasAttribute(const QString &qualifiedName) const
+{
+    checked(m_node);
+    const AttributeName n = splitName(qualifiedName);
+    if (n.declaration)
+        return declaredHere(m_node, n.prefix) != nullptr;
+    if (n.prefix.isEmpty())
+        return xmlHasNsProp(m_node, xmlText(n.local), nullptr) != nullptr;
+    const xmlNs *ns = inScope(m_node, n.prefix);
+    return ns && xmlHasNsProp(m_node, xmlText(n.local), ns->href) != nullptr;
+}
+
+void Element::remove() const
+{
+    xmlUnlinkNode(checked(m_node));
+    xmlFreeNode(m_node);
+}
+
+void Document::Free::operator()(_xmlDoc *doc) const
+{
+    xmlFreeDoc(doc);
+}
+
+Document::Document() : m_doc(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")))
+{
+    if (!m_doc)
+        throw Exception(QStringLiteral("Dokumenta XML ni mogoče ustvariti."));
+    // The serializer writes the declaration's encoding as given here.
+    m_doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>("utf-8"));
+}
+
+Document::~Document() = default;
+Document::Document(Document &&) noexcept = default;
+Document &Document::operator=(Document &&) noexcept = default;
+
+Element Document::bindRoot(const QString &name)
+{
+    if (xmlNode *root = xmlDocGetRootElement(m_doc.get())) {
+        if (!hasName(root, name.toUtf8()))
+            throw Exception(QStringLiteral("Dokument XML že ima korenski element '%1'.")
+                                .arg(fromXml(root->name)));
+        return Element(root);
+    }
+    const QByteArray utf8 = checkedName(name, "elementa");
+    xmlNode *root = xmlNewDocNode(m_doc.get(), nullptr, xmlText(utf8), nullptr);
+    if (!root)
+        throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(name));
+    xmlDocSetRootElement(m_doc.get(), root);
+    return Element(root);
+}
+
+Element Document::root() const
+{
+    return Element(xmlDocGetRootElement(m_doc.get()));
+}
+
+QByteArray Document::toXml() const
+{
+    detail::ErrorCapture capture;
+    xmlChar *text = nullptr;
+    int size = 0;
+    // Format 1: elements on their own lines, indented by two spaces (libxml2's default indent).
+    xmlDocDumpFormatMemoryEnc(m_doc.get(), &text, &size, "utf-8", 1);
+    if (!text || size < 0) {
+        xmlFree(text);
+        throw Exception(QStringLiteral("Dokumenta XML ni mogoče zapisati v besedilo: %1")
+                            .arg(capture.errors().join(QLatin1String("; "))));
+    }
+    QByteArray result(reinterpret_cast<const char *>(text), size);
+    xmlFree(text);
+    return result;
+}
+
+void Document::save(const QString &path) const
+{
+    const QByteArray text = toXml();
+    const auto fail = [&path](const QString &reason) {
+        return Exception(QStringLiteral("Datoteke '%1' ni mogoče zapisati: %2")
+                             .arg(QDir::toNativeSeparators(path), reason));
+    };
+
+    // QSaveFile writes a temporary file beside the target and renames it over the target on
+    // commit(); a QSaveFile destroyed without a successful commit removes its temporary file.
+    // Unbuffered, so a failing write is seen at write() and not lost in a later flush.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw fail(file.errorString());
+    if (file.write(text) != text.size())
+        throw fail(file.errorString());
+#ifdef Q_OS_UNIX
+    // commit() syncs too but ignores a failure; a file that did not reach the disk must not
+    // replace the old one.
+    if (::fsync(file.handle()) != 0)
+        throw fail(qt_error_string(errno));
+#endif
+    if (!file.commit())
+        throw fail(file.errorString());
+#ifdef Q_OS_UNIX
+    // Make the rename itself durable. Best effort: the new file is in place either way.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+} // namespace vardel::xml
