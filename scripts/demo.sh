@@ -12,6 +12,11 @@ db="$(realpath "$demo_dir")/vardel-demo.db"
 if [ ! -f "$db" ]; then
   "$bin/vardel-admin" init "$db" --demo
 fi
+# The configuration file beside the program (Windows-1250: the section name holds a 0x9A š).
+if [ ! -f "$bin/VARDEL_BPD.ini" ]; then
+  printf '[GnuPG]\r\nPath=\r\nUser=\r\nPassPhrase=\r\n[Splo\x9ano]\r\nATVP_Uporabnik=\r\nSIGPath=podpisane\r\nXMLPath=arhiv\r\n' \
+    > "$bin/VARDEL_BPD.ini"
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$bin/vardel" "$db" demo demo

@@ -4,11 +4,14 @@
 #include "common/errors.h"
 #include "db/schema.h"
 #include "db/session.h"
+#include "nrs_xml/numeric_export.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 using namespace vardel;
 
@@ -30,7 +33,12 @@ int usage()
 {
     err() << "Uporaba:\n"
              "  vardel-admin init DB [--demo] [--force]   ustvari vgrajeno bazo (z demo podatki)\n"
-             "  vardel-admin sql DB STAVEK                izvede en stavek in izpiše vrstice\n";
+             "  vardel-admin sql DB STAVEK                izvede en stavek in izpiše vrstice\n"
+             "  vardel-admin export-numeric DB REFERENCA [DATUM] [--out MAPA]\n"
+             "                                            izvozi številčno poročilo v XML\n"
+             "                                            (DATUM dd.mm.llll, kadar je poročilo\n"
+             "                                            shranjeno na več dneh; MAPA privzeto\n"
+             "                                            mapa programa)\n";
     err().flush();
     return 2;
 }
@@ -85,6 +93,155 @@ int runSql(const QStringList &args)
     return 0;
 }
 
+// Exit code of an export whose document the schema rejects (the ".bad" file stays).
+constexpr int kInvalidDocument = 3;
+
+// One stored header report with the given reference.
+struct StoredHeader
+{
+    QString dayText; // the short date form; empty for a header without a day
+    QDate day;
+    qint64 porocilo = 0;
+    qint64 idPorocila = 0;
+    QString swift;
+    QString period;
+    QString form;
+};
+
+std::vector<StoredHeader> storedHeaders(db::TOracleSession &session, const QString &reference)
+{
+    db::TOracleQuery query(session);
+    query.SQL() << QStringLiteral("select DAN, POROCILO, ID_POROCILA, OZNAKA_ZAVEZANCA, "
+                                  "OBDOBJE_POROCILA, OBLIKA_POROCILA from NRS_DOG")
+                << QStringLiteral("WHERE REFSTPOROCILA=:REFSTPOROCILA")
+                << QStringLiteral("AND ID_POROCILA_PARENT=0") << QStringLiteral("ORDER BY DAN");
+    query.DeclareBind(QStringLiteral("REFSTPOROCILA"), db::BindKind::String);
+    query.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
+    query.Execute();
+    std::vector<StoredHeader> found;
+    for (; !query.Eof(); query.Next()) {
+        StoredHeader h;
+        h.dayText = query.FieldText(QStringLiteral("DAN"));
+        h.day = session.formats().parseDate(h.dayText).value_or(QDate());
+        h.porocilo = query.FieldInteger(QStringLiteral("POROCILO"));
+        h.idPorocila = query.FieldInteger(QStringLiteral("ID_POROCILA"));
+        h.swift = query.FieldText(QStringLiteral("OZNAKA_ZAVEZANCA"));
+        h.period = query.FieldText(QStringLiteral("OBDOBJE_POROCILA"));
+        h.form = query.FieldText(QStringLiteral("OBLIKA_POROCILA"));
+        found.push_back(h);
+    }
+    return found;
+}
+
+QString dayList(const std::vector<StoredHeader> &headers)
+{
+    QStringList days;
+    for (const StoredHeader &h : headers)
+        days << (h.dayText.isEmpty() ? QStringLiteral("brez datuma") : h.dayText);
+    days.removeDuplicates();
+    return days.join(QStringLiteral(", "));
+}
+
+// The header report to export: the one stored under the reference, on the given day when
+// the reference stands on several days.
+StoredHeader chooseHeader(db::TOracleSession &session, const QString &reference,
+                          const std::optional<QDate> &day)
+{
+    std::vector<StoredHeader> headers = storedHeaders(session, reference);
+    if (headers.empty())
+        throw Exception(QStringLiteral("Poročila z referenčno številko '%1' ni.").arg(reference));
+    const QString allDays = dayList(headers);
+    if (day) {
+        std::erase_if(headers, [&day](const StoredHeader &h) { return h.day != *day; });
+        if (headers.empty())
+            throw Exception(QStringLiteral("Poročila '%1' na dan %2 ni; shranjeno je na dan: %3.")
+                                .arg(reference, session.formats().formatDate(*day), allDays));
+    } else if (dayList(headers).contains(QLatin1Char(','))) {
+        throw Exception(QStringLiteral("Poročilo '%1' je shranjeno na več dneh (%2); navedite "
+                                       "DATUM.")
+                            .arg(reference, allDays));
+    }
+    if (headers.size() > 1)
+        throw Exception(QStringLiteral("Referenčna številka '%1' na dan %2 pripada več "
+                                       "poročilom; izvoz ni mogoč.")
+                            .arg(reference, headers.front().dayText));
+    return headers.front();
+}
+
+int runExportNumeric(const QStringList &args)
+{
+    QStringList positional;
+    QString outputFolder = QCoreApplication::applicationDirPath();
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--out")) {
+            if (i + 1 >= args.size())
+                return usage();
+            outputFolder = args[++i];
+        } else if (args[i].startsWith(QLatin1String("--out="))) {
+            outputFolder = args[i].mid(6);
+        } else {
+            positional << args[i];
+        }
+    }
+    if (positional.size() < 2 || positional.size() > 3)
+        return usage();
+    try {
+        db::TOracleSession session;
+        session.LogonDatabase = positional[0];
+        session.LogOn();
+        const QString reference = positional[1];
+        std::optional<QDate> day;
+        if (positional.size() == 3) {
+            day = session.formats().parseDate(positional[2]);
+            if (!day)
+                throw Exception(
+                    QStringLiteral("Datum '%1' ni v obliki dd.mm.llll.").arg(positional[2]));
+        }
+        const StoredHeader header = chooseHeader(session, reference, day);
+
+        db::TOracleQuery group(session);
+        group.SQL() << QStringLiteral("select KRT from NRS_SIF WHERE SSF='Porocila' and SIF=:SIF");
+        group.DeclareBind(QStringLiteral("SIF"), db::BindKind::Integer);
+        group.BindValue(QStringLiteral("SIF"), header.porocilo);
+        group.Execute();
+        nrs::NumericExportInput input;
+        input.porNZV = group.Eof() ? QString() : group.FieldText(QStringLiteral("KRT")).toUpper();
+        group.Close();
+        input.groupCode = header.porocilo;
+        input.swift = header.swift;
+        input.reference = reference;
+        input.reportDate = header.day;
+        input.periodText = header.period;
+        input.formText = header.form;
+        // No session value: the registration number comes from the code list.
+
+        // The cells as the tab holds them while it shows the report.
+        const std::unique_ptr<db::TOracleDataSet> cells = nrs::createPorociloDetails(session);
+        cells->BindValue(QStringLiteral("POROCILO"), header.porocilo);
+        cells->BindValue(QStringLiteral("ID_POROCILA"), header.idPorocila);
+        cells->Open();
+
+        nrs::NumericExport exporter(session, outputFolder, QCoreApplication::applicationDirPath());
+        const nrs::ExportOutcome outcome = exporter.run(input, *cells);
+        if (!outcome.valid) {
+            err() << "XML ni v redu!\n";
+            for (const QString &error : outcome.errors)
+                err() << error << "\n";
+            err() << "Dokument je shranjen kot " << QDir::toNativeSeparators(outcome.path) << "\n";
+            err().flush();
+            return kInvalidDocument;
+        }
+        exporter.advanceCounter();
+        out() << QDir::toNativeSeparators(outcome.path) << "\n";
+        return 0;
+    } catch (const Exception &e) {
+        // The check messages carry their own "Napaka" already.
+        err() << e.message() << "\n";
+        err().flush();
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,6 +257,8 @@ int main(int argc, char **argv)
             rc = runInit(args);
         else if (command == QLatin1String("sql"))
             rc = runSql(args);
+        else if (command == QLatin1String("export-numeric"))
+            rc = runExportNumeric(args);
         else
             rc = usage();
         out().flush();

@@ -1,0 +1,99 @@
+#include "nrs_xml/file_counter.h"
+
+#include "common/errors.h"
+#include "db/session.h"
+
+namespace vardel::nrs {
+
+QString counterYear(const QDateTime &moment)
+{
+    return moment.date().toString(QStringLiteral("yy"));
+}
+
+QString counterSelectStatement(const QString &yy)
+{
+    return QStringLiteral(" select Cast(NZV as Integer) from NRS_SIF WHERE SSF='StDatoteke' and "
+                          "KRT='") +
+           yy + QStringLiteral("' ");
+}
+
+QString counterInsertStatement(const QString &yy)
+{
+    return QStringLiteral(" INSERT INTO NRS_SIF VALUES ('StDatoteke', 1, '") + yy +
+           QStringLiteral("', 1, 'D', 0 ) ");
+}
+
+QString counterAdvanceStatement(const QString &yy)
+{
+    return QStringLiteral(" UPDATE NRS_SIF set NZV = CAST((CAST(NZV as INTEGER)+1) as "
+                          "VARCHAR(50)) WHERE SSF='StDatoteke' AND KRT='") +
+           yy + QStringLiteral("' ");
+}
+
+bool ensureCounterRow(db::TOracleSession &session, db::TOracleDataSet &scratch, const QString &yy)
+{
+    scratch.Close();
+    scratch.setSQL({counterSelectStatement(yy)});
+    scratch.ClearBinds();
+    scratch.Open();
+    const bool missing = scratch.IsEmpty();
+    scratch.Close();
+    if (!missing)
+        return false;
+    scratch.setSQL({counterInsertStatement(yy)});
+    scratch.ClearBinds();
+    scratch.ExecuteSQL();
+    session.Commit();
+    return true;
+}
+
+void advanceCounter(db::TOracleSession &session, db::TOracleQuery &uBrojac, const QString &yy)
+{
+    try {
+        uBrojac.Close();
+        uBrojac.SQL().clear();
+        uBrojac.SQL() << counterAdvanceStatement(yy);
+        uBrojac.Execute();
+        session.Commit();
+    } catch (...) {
+        session.Rollback();
+        throw;
+    }
+}
+
+void checkFileNamePart(const QString &registration)
+{
+    const auto refuse = [&registration](const QString &why) {
+        return Exception(QStringLiteral("Napaka! Matične številke zavezanca '%1' ni mogoče "
+                                        "uporabiti v imenu datoteke: %2")
+                             .arg(registration, why));
+    };
+    if (registration.isEmpty())
+        throw refuse(QStringLiteral("je prazna."));
+    // Separators and the characters the workstations' file systems refuse in a name.
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (const QChar c : registration) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f ||
+            (c.unicode() >= 0x80 && c.unicode() < 0xa0))
+            throw refuse(QStringLiteral("vsebuje kontrolni znak."));
+        if (forbidden.contains(c))
+            throw refuse(
+                QStringLiteral("vsebuje znak '%1', ki v imenu datoteke ni dovoljen.").arg(c));
+    }
+    if (registration.contains(QLatin1String("..")))
+        throw refuse(QStringLiteral("vsebuje '..'."));
+}
+
+QString exportFileName(const QString &prefix, const QString &registration, qint64 counter,
+                       const QString &yy, const QString &extension)
+{
+    checkFileNamePart(registration);
+    // The number format "0000.": at least four digits, the sign before them.
+    const quint64 magnitude = counter < 0 ? quint64(0) - quint64(counter) : quint64(counter);
+    QString number = QString::number(magnitude).rightJustified(4, QLatin1Char('0'));
+    if (counter < 0)
+        number.prepend(QLatin1Char('-'));
+    return prefix + registration + QLatin1Char('_') + number + QLatin1Char('_') + yy + extension;
+}
+
+} // namespace vardel::nrs

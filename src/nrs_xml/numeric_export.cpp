@@ -1,0 +1,573 @@
+#include "nrs_xml/numeric_export.h"
+
+#include "common/errors.h"
+#include "nrs_xml/file_counter.h"
+#include "nrs_xml/vardel_bpd.h"
+#include "reports/format_check.h"
+#include "xml/xml_document.h"
+#include "xml/xml_validator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+#include <optional>
+#include <type_traits>
+
+namespace vardel::nrs {
+
+namespace {
+
+using db::FieldDef;
+using db::FieldKind;
+
+// The report number in a reference: leading ASCII letters removed, the rest a decimal integer
+// (0 when nothing is left); "CAP00012" gives 12, "CAP12A" is not a number.
+qint64 ExtractNumber(const QString &reference)
+{
+    qsizetype i = 0;
+    while (i < reference.size() && reference[i].unicode() < 128 && reference[i].isLetter())
+        ++i;
+    const QString rest = reference.mid(i);
+    if (rest.isEmpty())
+        return 0;
+    const auto number = parseInteger(rest);
+    if (!number)
+        throw EConvertError::notInteger(rest);
+    return *number;
+}
+
+// The stored code of a combo box text "KRT-NZV": the text before its first '-'.
+QString ShortCode(const QString &comboText)
+{
+    return comboText.section(QLatin1Char('-'), 0, 0);
+}
+
+// A checked value that the document holds as an unsigned integer.
+quint32 toUnsigned(const QString &text)
+{
+    const auto number = parseInteger(text);
+    if (!number || *number < 0 || *number > std::numeric_limits<quint32>::max())
+        throw EConvertError::notInteger(text);
+    return quint32(*number);
+}
+
+QString isoDate(QDate day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// What the access layer says when a closed data set is walked.
+QString closedDataSetMessage(const db::TOracleDataSet &set)
+{
+    const QString text = QStringLiteral("Cannot perform this operation on a closed dataset");
+    return set.name().isEmpty() ? text : set.name() + QStringLiteral(": ") + text;
+}
+
+// Bound grids stop following the walk while it runs, and follow again afterwards, also when
+// the walk stops with an error.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(db::TOracleDataSet &set) : m_set(set) { m_set.DisableControls(); }
+    ~ControlsDisabled() { m_set.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    db::TOracleDataSet &m_set;
+};
+
+// The columns of a cell row, found once per opened set rather than once per cell.
+struct CellFields
+{
+    explicit CellFields(const db::TOracleDataSet &set)
+        : row(set.Field(QStringLiteral("IDVRSTICE"))),
+          column(set.Field(QStringLiteral("IDSTOLPCA"))),
+          number(set.Field(QStringLiteral("VREDNOST_S"))),
+          date(set.Field(QStringLiteral("VREDNOST_D"))),
+          text(set.Field(QStringLiteral("VREDNOST_T"))), format(set.Field(QStringLiteral("FORMAT")))
+    {
+    }
+    db::TField row, column, number, date, text, format;
+};
+
+std::unique_ptr<db::TOracleDataSet> newDataSet(db::TOracleSession &session, const QString &name,
+                                               const QStringList &sql, std::vector<FieldDef> fields)
+{
+    auto set = std::make_unique<db::TOracleDataSet>(session, name);
+    set->setSQL(sql);
+    set->setFieldDefs(std::move(fields));
+    return set;
+}
+
+FieldDef field(const char *name, FieldKind kind, int size = 0, const QString &label = {},
+               int width = 0, bool visible = true)
+{
+    return FieldDef{QLatin1String(name), kind, size, label, width, visible};
+}
+
+FieldDef hidden(const char *name, FieldKind kind, int size = 0)
+{
+    return field(name, kind, size, {}, 0, false);
+}
+
+// The first five lines, shared by the cell statements.
+QStringList cellStatementHead()
+{
+    return {
+        QStringLiteral("select V.NAZIV as NazivVrs, S.Naziv as NazivSto,"),
+        QStringLiteral("(CASE WHEN S.FORMAT='StevilcnaVrednost' THEN CAST(D.VREDNOST_S as "
+                       "VARCHAR(100)) WHEN S.FORMAT='DatumVrednost' THEN CAST(D.VREDNOST_D as "
+                       "VARCHAR(100)) ELSE CAST(D.VREDNOST_T as VARCHAR(100)) END) as Vrednost,"),
+        QStringLiteral("D.IDVRSTICE, D.IDSTOLPCA, D.VREDNOST_D, D.VREDNOST_S, D.VREDNOST_T, "
+                       "D.Dan, D.POROCILO, D.ID_POROCILA, S.FORMAT"),
+        QStringLiteral("from NRS_DOG_DETAILS D JOIN NRS_Vrstice V ON D.IDVRSTICE=V.IDVRSTICE AND "
+                       "V.ID_POROCILA=D.POROCILO"),
+        QStringLiteral("JOIN NRS_Stolpci S  ON D.IDSTOLPCA=S.IDSTOLPCA AND "
+                       "S.ID_POROCILA=D.POROCILO"),
+    };
+}
+
+// The seven lines that read the registration number and the counter.
+QStringList headerDataStatement(const QString &yy)
+{
+    return {
+        QStringLiteral(" SELECT NZV, (select NVL(MAX(ID_POROCILA),-1)+1 FROM NRS_DOG "),
+        QStringLiteral(" WHERE ID_POROCILA_PARENT=0 "),
+        QStringLiteral(" ) AS MAXIdPor, (select KRT from NRS_SIF WHERE SSF='Porocila' and  "
+                       "SIF=0) as PorNZV, "),
+        QStringLiteral(" (select NZV from NRS_SIF WHERE SSF='MatSteZav') as MatSteZav, "),
+        QStringLiteral(" (select Cast(NZV as Integer) from NRS_SIF WHERE SSF='StDatoteke' and "
+                       "KRT='") +
+            yy + QStringLiteral("') as MaxStDat "),
+        QStringLiteral(" FROM NRS_SIF "),
+        QStringLiteral(" where SSF='OznakaZavezanca' "),
+    };
+}
+
+} // namespace
+
+QStringList porociloDetailsSQL()
+{
+    return cellStatementHead() << QStringLiteral("where D.POROCILO=:POROCILO")
+                               << QStringLiteral("and D.ID_POROCILA=:ID_POROCILA")
+                               << QStringLiteral("ORDER BY D.IDVRSTICE, D.IDSTOLPCA");
+}
+
+QStringList subPorociloDOGXMLSQL()
+{
+    return {QStringLiteral("select DAN, POROCILO, ID_POROCILA, REFSTPOROCILA, TIPPOROCILA, "
+                           "IRBKATEGORIJA, LASTNEOCENE, VRSTALIST, VALUTA, TRG, BLAGO, "
+                           "SAKATEGORIJA, ID_POROCILA_PARENT, ECAI from NRS_DOG"),
+            QStringLiteral("WHERE ID_POROCILA_PARENT=:ID_POROCILA_PARENT"),
+            QStringLiteral("AND DAN=:DAN")};
+}
+
+QStringList subPorociloDetailsXMLSQL()
+{
+    return cellStatementHead() << QStringLiteral("where D.ID_POROCILA=:ID_POROCILA")
+                               << QStringLiteral("AND D.POROCILO=:POROCILO");
+}
+
+std::unique_ptr<db::TOracleDataSet> createPorociloDetails(db::TOracleSession &session)
+{
+    auto set = newDataSet(
+        session, QStringLiteral("odsPorocilo_Details"), porociloDetailsSQL(),
+        {field("IDVRSTICE", FieldKind::Number, 0, {}, 3),
+         field("NAZIVVRS", FieldKind::Text, 255, QStringLiteral("Vrstica"), 35),
+         field("IDSTOLPCA", FieldKind::Number, 0, {}, 3),
+         field("NAZIVSTO", FieldKind::Text, 255, QStringLiteral("Stolpec"), 35),
+         field("VREDNOST", FieldKind::Text, 100, QStringLiteral("Vrednost"), 15),
+         hidden("VREDNOST_D", FieldKind::Text, 10), hidden("VREDNOST_S", FieldKind::Number),
+         hidden("VREDNOST_T", FieldKind::Text, 4000), hidden("DAN", FieldKind::Date),
+         hidden("POROCILO", FieldKind::Number), hidden("ID_POROCILA", FieldKind::Number),
+         hidden("FORMAT", FieldKind::Text, 20)});
+    set->DeclareBind(QStringLiteral("POROCILO"), db::BindKind::Integer);
+    set->DeclareBind(QStringLiteral("ID_POROCILA"), db::BindKind::Integer);
+    return set;
+}
+
+// Builds the document of one run. Every value is checked before it is written; the first
+// check that fails stops the build with its error.
+class NumericExport::Builder
+{
+public:
+    Builder(NumericExport &owner, const NumericExportInput &input, TXMLNRSRoot root)
+        : m_owner(owner), m_in(input), m_root(root), m_formats(owner.m_session.formats())
+    {
+    }
+
+    void build(db::TOracleDataSet &headerCells)
+    {
+        const QString &code = m_in.porNZV;
+        if (code == QLatin1String("CAP"))
+            buildCA(headerCells);
+        else if (code == QLatin1String("IZP"))
+            buildIzp(headerCells);
+        else if (code == QLatin1String("LIK"))
+            buildLikv(headerCells);
+        else if (code == QLatin1String("NAL"))
+            buildNAL(headerCells);
+        else if (code == QLatin1String("PREKLICI"))
+            buildPreklici();
+        // Any other group code leaves the root empty.
+    }
+
+private:
+    QString check(const char *name, const QString &value, const char *code) const
+    {
+        return ProveraFormata(QLatin1String(name), value, QLatin1String(code), m_formats);
+    }
+
+    QString swift() const { return check("OznakaZavezanca", m_in.swift, "11(x)"); }
+    QString reportDate() const { return isoDate(m_in.reportDate); }
+    QString period() const { return check("ObdobjePorocila", ShortCode(m_in.periodText), "1(a)"); }
+
+    void buildCA(db::TOracleDataSet &headerCells)
+    {
+        TXMLCAType ca = m_root.CA();
+        ca.setOznakaZavezanca(swift());
+        ca.setCAReferencnaStevilkaPorocila(
+            check("CAReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+        ca.setDatumPorocila(reportDate());
+        ca.setObdobjePorocila(period());
+        ca.setCAOblikaPorocila(check("CAOblikaPorocila", ShortCode(m_in.formText), "3(a)"));
+        if (!headerCells.Active()) {
+            headerCells.Close();
+            headerCells.BindValue(QStringLiteral("ID_POROCILA"), ExtractNumber(m_in.reference));
+            headerCells.BindValue(QStringLiteral("POROCILO"), m_in.groupCode);
+            headerCells.Open();
+        }
+        writeHeaderCells(headerCells, [&ca] { return ca.CAPostavke(); });
+        writeSubReports<TXMLPorociloType>([&ca] { return ca.CAPodrobnosti(); });
+    }
+
+    void buildIzp(db::TOracleDataSet &headerCells)
+    {
+        TXMLIzpType izp = m_root.Izpostavljenost();
+        izp.setOznakaZavezanca(swift());
+        izp.setIzpReferencnaStevilkaPorocila(
+            check("IzpReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+        izp.setDatumPorocila(reportDate());
+        izp.setObdobjePorocila(period());
+        izp.setIzpOblikaPorocila(check("CAOblikaPorocila", ShortCode(m_in.formText), "6(a)"));
+        writeHeaderCells(headerCells, [&izp] { return izp.IzpPostavke(); });
+        writeSubReports<TXMLIzpPorociloType>([&izp] { return izp.IzpPodrobnosti(); });
+    }
+
+    void buildLikv(db::TOracleDataSet &headerCells)
+    {
+        TXMLLikvType likv = m_root.Likvidnost();
+        likv.setOznakaZavezanca(swift());
+        likv.setLikvReferencnaStevilkaPorocila(
+            check("CAReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+        likv.setDatumPorocila(reportDate());
+        likv.setObdobjePorocila(period());
+        writeHeaderCells(headerCells, [&likv] { return likv.LikvPostavke(); });
+    }
+
+    void buildNAL(db::TOracleDataSet &headerCells)
+    {
+        TXMLNALType nal = m_root.Nalozbe();
+        nal.setOznakaZavezanca(swift());
+        nal.setNALReferencnaStevilkaPorocila(
+            check("NALReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+        nal.setDatumPorocila(reportDate());
+        nal.setObdobjePorocila(period());
+        writeHeaderCells(headerCells, [&nal] { return nal.NALPostavke(); });
+    }
+
+    void buildPreklici()
+    {
+        TXMLPreklicPorocilaType preklic = m_root.Preklici().Add();
+        preklic.setOznakaZavezanca(swift());
+        preklic.setReferencnaStevilkaPorocila(
+            check("ReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+        preklic.setCancelledFlag(QStringLiteral("C"));
+    }
+
+    // One item per row of the header's cell set, in the set's order. The list element is
+    // created with the first item, so a report without cells has none.
+    template <class ListOf> void writeHeaderCells(db::TOracleDataSet &cells, ListOf listOf)
+    {
+        if (!cells.Active())
+            throw Exception(closedDataSetMessage(cells));
+        const CellFields fields(cells);
+        const QString report = QStringLiteral("poročila %1").arg(m_in.reference);
+        const ControlsDisabled quiet(cells);
+        std::optional<decltype(listOf())> list;
+        for (cells.First(); !cells.Eof(); cells.Next()) {
+            if (!list)
+                list.emplace(listOf());
+            writeCell(list->Add(), fields, report);
+        }
+    }
+
+    // The sub-reports of the header on the report's day, in the database's order.
+    template <class Porocilo, class ListOf> void writeSubReports(ListOf listOf)
+    {
+        constexpr bool capital = std::is_same_v<Porocilo, TXMLPorociloType>;
+        db::TOracleDataSet &headers = *m_owner.m_subHeaders;
+        headers.Close();
+        headers.BindValue(QStringLiteral("ID_POROCILA_PARENT"), ExtractNumber(m_in.reference));
+        headers.BindValue(QStringLiteral("DAN"), QDateTime(m_in.reportDate, QTime(0, 0)));
+        headers.Open();
+        const auto f = [&headers](const char *name) { return headers.Field(QLatin1String(name)); };
+        const db::TField tip = f("TIPPOROCILA"), reference = f("REFSTPOROCILA"),
+                         kind = f("POROCILO"), number = f("ID_POROCILA");
+        std::optional<decltype(listOf())> list;
+        for (headers.First(); !headers.Eof(); headers.Next()) {
+            if (!list)
+                list.emplace(listOf());
+            Porocilo porocilo = list->Add();
+            porocilo.setTipPorocila(
+                check("TipPorocila", tip.AsString(), capital ? "14(a)" : "14a"));
+            const QString subReference = reference.AsString();
+            porocilo.setReferencnaStevilkaPorocila(
+                toUnsigned(check("ReferencnaStevilkaPorocila", subReference, "5(n)")));
+            if constexpr (capital)
+                writeParameters(porocilo, f);
+            writeSubReportCells(porocilo, kind.AsInteger(), number.AsInteger(),
+                                QStringLiteral("podporočila %1").arg(subReference));
+        }
+    }
+
+    // The optional parameters of a capital adequacy sub-report: each one that is not empty,
+    // in this order, DodatniParametri created by the first.
+    template <class FieldOf> void writeParameters(TXMLPorociloType &porocilo, FieldOf f)
+    {
+        const auto given = [&f](const char *column) { return f(column).AsString(); };
+        const auto params = [&porocilo] { return porocilo.DodatniParametri(); };
+        QString v;
+        if (!(v = given("IRBKATEGORIJA")).isEmpty())
+            params().setIRBKategorijaIzpostavljenosti(
+                toUnsigned(check("IRBKategorijaIzpostavljenosti", v, "1(n)")));
+        if (!(v = given("LASTNEOCENE")).isEmpty())
+            params().setLastneOceneLGDCF(check("LastneOceneLGDCF", v, "1(a)"));
+        if (!(v = given("VRSTALIST")).isEmpty())
+            params().setVrstaListinjenja(check("VrstaListinjenja", v, "1(a)"));
+        if (!(v = given("VALUTA")).isEmpty())
+            params().setValuta(check("Valuta", v, "3(a)"));
+        if (!(v = given("TRG")).isEmpty())
+            params().setTrg(check("Trg", v.toUpper(), "4(x)"));
+        if (!(v = given("BLAGO")).isEmpty())
+            params().setBlago(check("Blago", v, "40(x)"));
+        if (!(v = given("SAKATEGORIJA")).isEmpty())
+            params().setSAKategorijaIzpostavljenosti(
+                toUnsigned(check("SAKategorijaIzpostavljenosti", v, "2(n)")));
+        if (!(v = given("ECAI")).isEmpty())
+            params().setECAI(check("ECAI", v, "128(x)"));
+    }
+
+    template <class Porocilo>
+    void writeSubReportCells(Porocilo &porocilo, qint64 kind, qint64 number, const QString &report)
+    {
+        db::TOracleDataSet &cells = *m_owner.m_subCells;
+        cells.Close();
+        cells.BindValue(QStringLiteral("ID_POROCILA"), number);
+        cells.BindValue(QStringLiteral("POROCILO"), kind);
+        cells.Open();
+        const CellFields fields(cells);
+        std::optional<TXMLPorociloPostavkeType> list;
+        for (cells.First(); !cells.Eof(); cells.Next()) {
+            if (!list)
+                list.emplace(porocilo.PorociloPostavke());
+            writeCell(list->Add(), fields, report);
+        }
+    }
+
+    // The cell rule: row and column, then the value by the first letter of the column's kind.
+    void writeCell(TXMLPostavkaInfo item, const CellFields &f, const QString &report) const
+    {
+        const qint64 row = f.row.AsInteger();
+        const qint64 column = f.column.AsInteger();
+        const auto where = [&] {
+            return QStringLiteral("Napaka! Celica %1 (vrstica %2, stolpec %3): ")
+                .arg(report)
+                .arg(row)
+                .arg(column);
+        };
+        constexpr qint64 largest = std::numeric_limits<quint32>::max();
+        if (row < 0)
+            throw Exception(where() + QStringLiteral("številka vrstice ne sme biti negativna."));
+        if (column < 0)
+            throw Exception(where() + QStringLiteral("številka stolpca ne sme biti negativna."));
+        if (row > largest || column > largest)
+            throw Exception(where() + QStringLiteral("številka vrstice ali stolpca je prevelika."));
+        const QString format = f.format.AsString();
+        if (format.isEmpty())
+            throw Exception(where() +
+                            QStringLiteral("stolpec nima določene vrste vrednosti (FORMAT je "
+                                           "prazen)."));
+        item.setVrsticaPostavke(quint32(row));
+        item.setStolpecPostavke(quint32(column));
+        switch (format.front().unicode()) {
+        case u'S': {
+            QString value;
+            try {
+                value = check("StevilcnaVrednost", f.number.AsString(), "1(d)");
+            } catch (const EConvertError &e) {
+                throw EConvertError(where() + e.message());
+            } catch (const EFormatError &e) {
+                throw EFormatError(where() + e.message());
+            }
+            item.VrednostPostavke().setStevilcnaVrednost(value);
+            break;
+        }
+        case u'D': {
+            // Stored as text in the workstation's short date form.
+            const QString stored = f.date.AsString();
+            const std::optional<QDate> day = m_formats.parseDate(stored);
+            if (!day)
+                throw EConvertError(where() +
+                                    QStringLiteral("'%1' is not a valid date").arg(stored));
+            item.VrednostPostavke().setDatumVrednost(isoDate(*day));
+            break;
+        }
+        case u'T':
+            item.VrednostPostavke().setTekstnaVrednost(f.text.AsString());
+            break;
+        default:
+            break; // a kind the document does not know: the item gets no value
+        }
+    }
+
+    NumericExport &m_owner;
+    const NumericExportInput &m_in;
+    TXMLNRSRoot m_root;
+    const WorkstationFormats &m_formats;
+};
+
+NumericExport::NumericExport(db::TOracleSession &session, QString outputFolder,
+                             QString schemaFolder, Clock clock)
+    : m_session(session), m_outputFolder(std::move(outputFolder)),
+      m_schemaFolder(std::move(schemaFolder)), m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentDateTime(); };
+    m_osnPodatki = std::make_unique<db::TOracleDataSet>(session, QStringLiteral("odsOsnPodatki"));
+    m_subHeaders = newDataSet(
+        session, QStringLiteral("odsSubPorocilo_DOGXML"), subPorociloDOGXMLSQL(),
+        {field("DAN", FieldKind::Date), field("POROCILO", FieldKind::Integer),
+         field("ID_POROCILA", FieldKind::Integer), field("REFSTPOROCILA", FieldKind::Text, 8),
+         field("TIPPOROCILA", FieldKind::Text, 14), field("IRBKATEGORIJA", FieldKind::Number),
+         field("LASTNEOCENE", FieldKind::Text, 1), field("VRSTALIST", FieldKind::Text, 1),
+         field("VALUTA", FieldKind::Text, 3), field("TRG", FieldKind::Text, 4),
+         field("BLAGO", FieldKind::Text, 40), field("SAKATEGORIJA", FieldKind::Number),
+         field("ID_POROCILA_PARENT", FieldKind::Integer),
+         field("ECAI", FieldKind::Text, 128, {}, 30)});
+    m_subHeaders->DeclareBind(QStringLiteral("ID_POROCILA_PARENT"), db::BindKind::Integer);
+    m_subHeaders->DeclareBind(QStringLiteral("DAN"), db::BindKind::Timestamp);
+    m_subCells = newDataSet(
+        session, QStringLiteral("odsSubPorocilo_DetailsXML"), subPorociloDetailsXMLSQL(),
+        {field("NAZIVVRS", FieldKind::Text, 255, QStringLiteral("Vrstica")),
+         field("NAZIVSTO", FieldKind::Text, 255, QStringLiteral("Stolpec")),
+         field("VREDNOST", FieldKind::Text, 100, QStringLiteral("Vrednost")),
+         hidden("IDVRSTICE", FieldKind::Number), hidden("IDSTOLPCA", FieldKind::Number),
+         hidden("VREDNOST_D", FieldKind::Text, 10), hidden("VREDNOST_S", FieldKind::Number),
+         hidden("VREDNOST_T", FieldKind::Text, 4000), hidden("DAN", FieldKind::Date),
+         hidden("POROCILO", FieldKind::Number), hidden("ID_POROCILA", FieldKind::Number),
+         hidden("FORMAT", FieldKind::Text, 20)});
+    m_subCells->DeclareBind(QStringLiteral("ID_POROCILA"), db::BindKind::Integer);
+    m_subCells->DeclareBind(QStringLiteral("POROCILO"), db::BindKind::Integer);
+    m_uBrojac = std::make_unique<db::TOracleQuery>(session);
+}
+
+NumericExport::~NumericExport() = default;
+
+ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDataSet &headerCells)
+{
+    m_countedYear.clear();
+    m_session.Commit();
+
+    // One moment for the whole run: the counter that is read, the file name and the counter
+    // that is advanced all belong to the same year, even across midnight of New Year's Eve.
+    const QDateTime now = m_clock();
+    const QString yy = counterYear(now);
+
+    xml::Document document;
+    TXMLNRSRoot root = GetNRSRoot(document);
+    root.element().setAttribute(QStringLiteral("xmlns:xsi"), QLatin1String(xml::kXsiNamespace));
+    root.element().setAttribute(QStringLiteral("xsi:noNamespaceSchemaLocation"),
+                                QLatin1String(kNRSSchemaFile));
+
+    db::TOracleDataSet &osn = *m_osnPodatki;
+    ensureCounterRow(m_session, osn, yy);
+
+    osn.Close();
+    osn.setSQL(headerDataStatement(yy));
+    osn.ClearBinds();
+    osn.Open();
+    // The file name carries the same registration number as the document, whole.
+    const QString registration = !input.matSteZav.isEmpty()
+                                     ? input.matSteZav
+                                     : osn.Field(QStringLiteral("MatSteZav")).AsString();
+    root.setMaticnaStevilkaZavezanca(
+        toUnsigned(ProveraFormata(QStringLiteral("MaticnaStevilkaZavezanca"), registration,
+                                  QStringLiteral("7(n)"), m_session.formats())));
+    checkFileNamePart(registration);
+    const qint64 counter = osn.Field(QStringLiteral("MaxStDat")).AsInteger();
+    osn.Close();
+    root.setCreationDate(isoDate(now.date()));
+    root.setCreationTime(now.time().toString(QStringLiteral("HH:mm:ss")));
+    root.setVersion(QStringLiteral("2.0"));
+
+    Builder(*this, input, root).build(headerCells);
+
+    // Outside the guard: when the database refuses the declaration nothing is written and
+    // nothing rolled back.
+    m_session.BeginReadWrite();
+    ExportOutcome outcome;
+    outcome.counter = counter;
+    try {
+        const QDir folder(m_outputFolder);
+        const QString xmlPath = folder.filePath(
+            exportFileName(QLatin1String(kNumericFilePrefix), registration, counter, yy));
+        // The text is validated before it is saved, so the file goes straight to its final
+        // name: a ".bad" of that name is replaced atomically, and an invalid document is never
+        // left under the ".xml" name, not even when a ".bad" already exists.
+        const xml::ValidationResult validation =
+            xml::SchemaValidator(m_schemaFolder).validate(document.toXml());
+        if (validation.ok) {
+            document.save(xmlPath);
+            outcome.valid = true;
+            outcome.path = xmlPath;
+        } else {
+            const QString badPath =
+                folder.filePath(exportFileName(QLatin1String(kNumericFilePrefix), registration,
+                                               counter, yy, QStringLiteral(".bad")));
+            document.save(badPath);
+            // A ".xml" of this number from an earlier run is replaced by this document and then
+            // renamed away; the end is the same as removing it.
+            if (QFileInfo::exists(xmlPath) && !QFile::remove(xmlPath))
+                throw Exception(QStringLiteral("Datoteke '%1' ni mogoče izbrisati.")
+                                    .arg(QDir::toNativeSeparators(xmlPath)));
+            outcome.path = badPath;
+            outcome.errors = validation.errors;
+        }
+    } catch (...) {
+        m_session.Rollback();
+        throw;
+    }
+    if (outcome.valid) {
+        m_countedYear = yy;
+    } else {
+        // Nothing was written in the declared transaction; ending it lets the next write block
+        // declare its own, which the database refuses while this one is open.
+        m_session.Rollback();
+    }
+    return outcome;
+}
+
+void NumericExport::advanceCounter()
+{
+    if (m_countedYear.isEmpty())
+        throw Exception(QStringLiteral("Napaka! Števca datotek ni mogoče povečati: zadnji izvoz "
+                                       "ni dal veljavnega dokumenta."));
+    const QString yy = std::exchange(m_countedYear, QString());
+    nrs::advanceCounter(m_session, *m_uBrojac, yy);
+}
+
+} // namespace vardel::nrs

@@ -1,0 +1,118 @@
+#pragma once
+// The numeric export: the header report shown on the tab "Poročila", with its sub-reports, is
+// written as one NRSRoot document, every value checked with its format code, saved under the
+// next numbered file name and validated against VARDEL2.xsd. The "XML" button of the main
+// window and the admin command "export-numeric" both run it through NumericExport.
+//
+// A caller runs it in two steps, so that the notice can be shown between them:
+//
+//   NumericExport exporter(session, programFolder, programFolder);
+//   const ExportOutcome outcome = exporter.run(input, odsPorocilo_Details);
+//   if (outcome.valid) {
+//       ... notice "XML generiran!" ...
+//       exporter.advanceCounter(); // the counter moves on only now
+//   } else {
+//       ... notice "XML ni v redu!" (outcome.errors say why) ...
+//   }
+//
+// Errors are exceptions: a value that fails its check, a value that cannot be converted, a
+// registration number that cannot be part of a file name, a database error, a file that cannot
+// be written. A failed check stops before anything is written; an error while saving rolls
+// the session back before it is passed on.
+
+#include "db/session.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace vardel::nrs {
+
+// What the button reads from the tab "Poročila" (and the command from the stored header).
+struct NumericExportInput
+{
+    QString porNZV;     // upper-cased group code: "CAP", "IZP", "LIK", "NAL", "PREKLICI"
+    qint64 groupCode{}; // the group's report kind code (POROCILO), item code of cbSkpPorocila
+    QString swift;      // ePorSWIFT
+    QString reference;  // ePorRefSt, e.g. "CAP00042"
+    QDate reportDate;   // dtpPorDatum, its day
+    QString periodText; // cbPorObdobje text "KRT-NZV"; the code is the text before the first '-'
+    QString formText;   // cbPorOblika text, likewise
+    QString matSteZav;  // session value MatSteZav; when empty the code list's value is used
+};
+
+struct ExportOutcome
+{
+    bool valid = false; // the document passed the schema
+    QString path;       // the saved file: the ".xml" name, or the ".bad" name when invalid
+    QStringList errors; // the validator's reasons when invalid, the first one a summary
+    qint64 counter = 0; // the counter value that numbers the file
+};
+
+// The declared statements of the data sets the export reads, line by line.
+QStringList porociloDetailsSQL();       // odsPorocilo_Details (header cells, ordered)
+QStringList subPorociloDOGXMLSQL();     // odsSubPorocilo_DOGXML (sub-report headers)
+QStringList subPorociloDetailsXMLSQL(); // odsSubPorocilo_DetailsXML (sub-report cells)
+
+// The header report's cell set as the tab declares it: named "odsPorocilo_Details", its
+// statement, the binds POROCILO and ID_POROCILA (integers) and its fields with the grid's
+// labels and widths. The window and the admin command both create it here.
+std::unique_ptr<db::TOracleDataSet> createPorociloDetails(db::TOracleSession &session);
+
+class NumericExport
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Files go into `outputFolder` (the program's folder); the schema VARDEL2.xsd is read from
+    // `schemaFolder`. `clock` gives the moment of the export (creation date and time, the
+    // counter's year); the current local time when empty.
+    NumericExport(db::TOracleSession &session, QString outputFolder, QString schemaFolder,
+                  Clock clock = {});
+    ~NumericExport();
+    NumericExport(const NumericExport &) = delete;
+    NumericExport &operator=(const NumericExport &) = delete;
+
+    // Builds, saves and validates the document. `headerCells` is the tab's
+    // odsPorocilo_Details: for "CAP" it is opened with the report's keys when it is not open;
+    // for "IZP", "LIK" and "NAL" it must be open already (the tab opens it when it shows the
+    // report). It is left on its last row.
+    //
+    // Steps: commit the session; create the year's counter row when missing (committed at
+    // once); read the counter and the registration number; build the document, checking each
+    // value; declare the read-write transaction; validate the document's text and save it,
+    // under the ".xml" name when valid and under the ".bad" name otherwise (replacing a file of
+    // that name, and removing a ".xml" of the same number so no invalid document is left
+    // under it). A valid outcome leaves the transaction open for advanceCounter(); an invalid
+    // one ends it with a rollback, which undoes nothing because nothing was written in it.
+    // Any error while saving rolls back and is passed on.
+    ExportOutcome run(const NumericExportInput &input, db::TOracleDataSet &headerCells);
+
+    // After a valid outcome (and the notice): adds one to the year's counter and commits.
+    // On error: rollback, and the error is passed on. The year is the one the file name
+    // carries, even when the clock has passed midnight of New Year's Eve in between.
+    void advanceCounter();
+
+    // The data sets the export leaves behind, on their last rows.
+    db::TOracleDataSet &odsSubPorocilo_DOGXML() { return *m_subHeaders; }
+    db::TOracleDataSet &odsSubPorocilo_DetailsXML() { return *m_subCells; }
+
+private:
+    class Builder;
+
+    db::TOracleSession &m_session;
+    QString m_outputFolder;
+    QString m_schemaFolder;
+    Clock m_clock;
+    std::unique_ptr<db::TOracleDataSet> m_osnPodatki; // the scratch set, statement replaced
+    std::unique_ptr<db::TOracleDataSet> m_subHeaders;
+    std::unique_ptr<db::TOracleDataSet> m_subCells;
+    std::unique_ptr<db::TOracleQuery> m_uBrojac;
+    QString m_countedYear; // the year of the last valid outcome, until it is counted
+};
+
+} // namespace vardel::nrs

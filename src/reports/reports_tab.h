@@ -1,0 +1,143 @@
+#pragma once
+// The tab "Poročila": the header of a numeric report with its cells (upper half) and the
+// sub-reports of that header with their cells (lower half), and the button "XML".
+
+#include "db/session.h"
+#include "shell/window_context.h"
+
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QDateTimeEdit;
+class QFormLayout;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+
+namespace vardel {
+
+class DBGrid;
+
+class ReportsTab : public QWidget
+{
+    Q_OBJECT
+public:
+    ReportsTab(WindowContext &context, QWidget *parent = nullptr);
+    ~ReportsTab() override;
+
+    // --- upper half: the header ---
+    QWidget *pPorocilo;
+    QComboBox *cbSkpPorocila;
+    QPushButton *Button1; // "XML"
+    QWidget *pPorDOG;
+    QLineEdit *ePorSWIFT;
+    QLineEdit *ePorRefSt;
+    QDateTimeEdit *dtpPorDatum;
+    QComboBox *cbPorObdobje;
+    QComboBox *cbPorOblika;
+    QPushButton *bBrisi1;
+    QPushButton *bPorociloShrani;
+    DBGrid *dbgPorocilo_Details;
+    QMenu *pmPorocilo;
+    QAction *mPorAdd; // "Dodaj" (Insert)
+    QAction *mPorDel; // "Briši" (Delete)
+
+    // --- lower half: sub-reports ---
+    QWidget *pSubPorocilo;
+    QComboBox *cbSkpSubPorocila;
+    QWidget *pSubPorDog;
+    QComboBox *cbSubPorRefSt;
+    QComboBox *cbIRBKatIzp;
+    QComboBox *cbLastneOcene;
+    QComboBox *cbVrstaLast;
+    QLineEdit *eValuta;
+    QLineEdit *eTrg;
+    QLineEdit *eBlago;
+    QComboBox *cbSAKatIzp;
+    QLineEdit *eECAI;
+    QPushButton *bKopija;
+    QPushButton *bBrisi;
+    QPushButton *bSubPorociloShrani;
+    DBGrid *dbgSubPorocilo_Details;
+    QMenu *pmSubPorocilo;
+    QAction *mSubPorAdd;
+    QAction *mSubPorDel;
+
+    // --- data sets of the tab ---
+    db::TOracleDataSet odsPorocilo_Details;
+    db::TOracleDataSet odsSubPorocilo_Details;
+    db::TOracleDataSet odsDOG;
+    db::TOracleDataSet odsCheck;
+    db::TOracleDataSet odsCheckNRS_DOG;
+    db::TOracleDataSet odsSubPorocilo_DOGXML;
+    db::TOracleDataSet odsVrstice;
+    db::TOracleDataSet odsStolpci;
+
+    // Flags that keep handlers from running for values the program sets itself.
+    bool copyInProgress = false;
+    bool kindBeingSet = false;
+
+    // --- handlers: report header ---
+    void cbSkpPorocilaChange();
+    void ePorRefStChange();
+    void bPorociloShraniClick();
+    void bBrisi1Click();
+    // --- handlers: cells ---
+    void SpeedButton1Click(QObject *sender);
+    void mPorDelClick();
+    void mSubPorAddClick(QObject *sender);
+    void mSubPorDelClick();
+    // --- handlers: sub-reports ---
+    void cbSkpSubPorocilaChange();
+    void cbSubPorRefStChange();
+    void bSubPorociloShraniClick();
+    void bKopijaClick();
+    void bBrisiClick();
+    // --- "XML" ---
+    void Button1Click();
+
+    // Menu states of both cell grids: "Dodaj" when the cell list is open, "Briši" when it
+    // also has a row.
+    void updateCellMenus();
+    // A field's row is shown (the hidden flag, independent of whether the window is shown).
+    static bool shown(const QWidget *widget);
+
+private:
+    struct CellTarget;
+    void buildLayout();
+    void connectHandlers();
+    void setRowShown(QWidget *field, bool visible);
+    void applyGroupVisibility();
+    void reopenCells(db::TOracleDataSet &cells, qint64 porocilo, qint64 idPorocila);
+    void openSubReportsOfHeader();
+    void editCell(const CellTarget &target, bool change);
+    void deleteCell(const CellTarget &target);
+    CellTarget headerCells();
+    CellTarget subReportCells();
+    QString subReportValues(const QString &reference);
+
+    WindowContext &m_ctx;
+    QFormLayout *m_headerForm = nullptr;
+    QFormLayout *m_subForm = nullptr;
+    // The sub-report found by the last choice of a reference (number, kind, parent).
+    qint64 m_subNumber = 0;
+    qint64 m_subKind = 0;
+    qint64 m_subParent = 0;
+    bool m_subFound = false;
+};
+
+// The cell list statement of both cell grids and the export.
+QStringList cellListStatement();
+// Declares the cell list's fields and binds on a data set.
+void declareCellList(db::TOracleDataSet &set);
+
+// Reference numbers: leading letters A-Z/a-z removed, the rest a decimal integer ("" -> 0).
+// Throws EConvertError "'<rest>' is not a valid integer value".
+qint64 ExtractNumber(const QString &reference);
+// The number with at least five digits: 12 -> "00012".
+QString fiveDigits(qint64 number);
+
+} // namespace vardel

@@ -1,0 +1,151 @@
+#include "widgets/db_grid.h"
+
+#include "db/session.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace vardel {
+
+DataSetModel::DataSetModel(db::TOracleDataSet *set, QObject *parent)
+    : QAbstractTableModel(parent), m_set(set)
+{
+    rebuildColumns();
+    connect(set, &db::TOracleDataSet::dataReset, this, [this] {
+        beginResetModel();
+        rebuildColumns();
+        endResetModel();
+    });
+    connect(set, &db::TOracleDataSet::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount())
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+void DataSetModel::rebuildColumns()
+{
+    m_columns.clear();
+    const auto &defs = m_set->fieldDefs();
+    if (!defs.empty()) {
+        for (size_t i = 0; i < defs.size(); ++i) {
+            if (defs[i].visible)
+                m_columns.push_back(int(i));
+        }
+        return;
+    }
+    if (!m_set->Active())
+        return;
+    for (int i = 0; i < m_set->fieldCount(); ++i)
+        m_columns.push_back(i);
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_set->Active() || m_set->ControlsDisabled())
+        return 0;
+    return m_set->RecordCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole &&
+                             role != Qt::AccessibleTextRole))
+        return {};
+    if (index.row() >= rowCount())
+        return {};
+    return m_set->textAt(index.row(), m_columns[size_t(index.column())]);
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return {};
+    if (section < 0 || section >= columnCount())
+        return {};
+    const int field = m_columns[size_t(section)];
+    const auto &defs = m_set->fieldDefs();
+    if (!defs.empty() && !defs[size_t(field)].label.isEmpty())
+        return defs[size_t(field)].label;
+    return m_set->fieldName(field);
+}
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setVisible(false);
+    horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QTableView::doubleClicked, this, [this] { Q_EMIT rowActivated(); });
+}
+
+void DBGrid::setDataSet(db::TOracleDataSet *set)
+{
+    m_model = new DataSetModel(set, this);
+    setModel(m_model);
+    applyWidths();
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyWidths();
+        followDataSet();
+    });
+    connect(set, &db::TOracleDataSet::currentChanged, this, &DBGrid::followDataSet);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_syncing || !current.isValid())
+                    return;
+                db::TOracleDataSet *s = dataSet();
+                if (s && s->Active() && s->RecNo() != current.row() + 1)
+                    s->setRecNo(current.row() + 1);
+            });
+}
+
+void DBGrid::applyWidths()
+{
+    if (!m_model)
+        return;
+    const auto &defs = m_model->dataSet()->fieldDefs();
+    // Widths are counted in characters of a narrow digit, as the report layouts give them.
+    const int charWidth = std::max(4, fontMetrics().horizontalAdvance(QLatin1Char('0')) * 3 / 4);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (defs.empty())
+            continue;
+        const auto &def = defs[size_t(m_model->fieldOf(c))];
+        const int chars = def.displayWidth > 0 ? def.displayWidth : std::min(def.size, 30);
+        if (chars > 0)
+            setColumnWidth(c, std::max(chars * charWidth + 12,
+                                       fontMetrics().horizontalAdvance(def.label) + 16));
+    }
+}
+
+void DBGrid::followDataSet()
+{
+    db::TOracleDataSet *s = dataSet();
+    if (!s || !s->Active() || s->ControlsDisabled() || s->IsEmpty())
+        return;
+    m_syncing = true;
+    const QModelIndex target = m_model->index(s->RecNo() - 1, 0);
+    setCurrentIndex(target);
+    selectRow(target.row());
+    m_syncing = false;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        Q_EMIT rowActivated();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace vardel
