@@ -224,12 +224,13 @@ void ReportsTab::buildLayout()
     auto *headerRow = new QHBoxLayout;
     pPorDOG = new QGroupBox(pPorocilo);
     pPorDOG->setObjectName(QStringLiteral("pPorDOG"));
-    pPorDOG->setFixedWidth(330);
+    pPorDOG->setFixedWidth(360);
     m_headerForm = new QFormLayout(pPorDOG);
     ePorSWIFT = lineEdit("ePorSWIFT", pPorDOG);
     ePorSWIFT->setReadOnly(true);
+    // No length limit: a limit would cut a proposed reference (a long group code, six digits)
+    // into another report's number; a reference too long for the table is refused at saving.
     ePorRefSt = lineEdit("ePorRefSt", pPorDOG);
-    ePorRefSt->setMaxLength(8);
     dtpPorDatum = new QDateTimeEdit(pPorDOG);
     dtpPorDatum->setObjectName(QStringLiteral("dtpPorDatum"));
     dtpPorDatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -288,7 +289,7 @@ void ReportsTab::buildLayout()
     auto *subRow = new QHBoxLayout;
     pSubPorDog = new QGroupBox(pSubPorocilo);
     pSubPorDog->setObjectName(QStringLiteral("pSubPorDog"));
-    pSubPorDog->setFixedWidth(330);
+    pSubPorDog->setFixedWidth(360);
     m_subForm = new QFormLayout(pSubPorDog);
     cbSubPorRefSt = codeCombo("cbSubPorRefSt", pSubPorDog);
     cbIRBKatIzp = codeCombo("cbIRBKatIzp", pSubPorDog);

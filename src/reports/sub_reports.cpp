@@ -118,6 +118,9 @@ void ReportsTab::cbSubPorRefStChange()
             cbSkpSubPorocila->clearEditText();
         cbSkpSubPorocilaChange();
     }
+    // The kind change above skips its reset, so "ECAI" is set here for the kind now shown:
+    // otherwise it would keep the state of the kind chosen before.
+    eECAI->setEnabled(takesEcai(cbSkpSubPorocila->currentText()));
     // 3.
     if (cbSkpSubPorocila->currentText().isEmpty() || cbSubPorRefSt->currentText().isEmpty())
         return;

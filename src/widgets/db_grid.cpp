@@ -110,20 +110,55 @@ void DBGrid::setDataSet(db::TOracleDataSet *set)
 
 void DBGrid::applyWidths()
 {
+    m_widths.clear();
     if (!m_model)
         return;
     const auto &defs = m_model->dataSet()->fieldDefs();
     // Widths are counted in characters of a narrow digit, as the report layouts give them.
     const int charWidth = std::max(4, fontMetrics().horizontalAdvance(QLatin1Char('0')) * 3 / 4);
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (defs.empty())
-            continue;
-        const auto &def = defs[size_t(m_model->fieldOf(c))];
-        const int chars = def.displayWidth > 0 ? def.displayWidth : std::min(def.size, 30);
-        if (chars > 0)
-            setColumnWidth(c, std::max(chars * charWidth + 12,
-                                       fontMetrics().horizontalAdvance(def.label) + 16));
+        int width = 0;
+        if (!defs.empty()) {
+            const auto &def = defs[size_t(m_model->fieldOf(c))];
+            const int chars = def.displayWidth > 0 ? def.displayWidth : std::min(def.size, 30);
+            width = chars * charWidth + 12;
+        }
+        m_widths.push_back(width);
     }
+    fitWidths();
+}
+
+void DBGrid::fitWidths()
+{
+    // The declared widths, but never narrower than the column's title; the wider columns are
+    // narrowed together when they do not all fit, so that the last column (the value) stays
+    // in sight. The user can still widen any column.
+    if (!m_model || m_widths.empty())
+        return;
+    std::vector<int> minimum(m_widths.size());
+    int fixed = 0, flexible = 0;
+    for (size_t c = 0; c < m_widths.size(); ++c) {
+        const QString title = m_model->headerData(int(c), Qt::Horizontal, Qt::DisplayRole).toString();
+        minimum[c] = fontMetrics().horizontalAdvance(title) + 18;
+        if (m_widths[c] <= minimum[c])
+            fixed += minimum[c];
+        else
+            flexible += m_widths[c];
+    }
+    if (flexible == 0 && fixed == 0)
+        return;
+    const int room = std::max(200, viewport()->width() - 80) - fixed;
+    const double scale = flexible > room ? std::max(0.4, double(room) / flexible) : 1.0;
+    for (size_t c = 0; c < m_widths.size(); ++c) {
+        if (m_widths[c] > 0)
+            setColumnWidth(int(c), std::max(minimum[c], int(m_widths[c] * scale)));
+    }
+}
+
+void DBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitWidths();
 }
 
 void DBGrid::followDataSet()

@@ -45,10 +45,13 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void followDataSet();
     void applyWidths();
+    void fitWidths();
+    std::vector<int> m_widths; // declared width of each shown column, in pixels
     DataSetModel *m_model = nullptr;
     bool m_syncing = false;
 };
