@@ -30,12 +30,12 @@ std::unique_ptr<Backend> connectBackend(const LogonParameters &logon)
         throw EOracleError(QStringLiteral("Povezava s strežnikom PostgreSQL \"%1\" v tej "
                                           "različici še ni podprta.")
                                .arg(name));
-    const bool looksLikeFile =
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.endsWith(QLatin1StringView(".db"), Qt::CaseInsensitive) ||
-        name.endsWith(QLatin1StringView(".sqlite"), Qt::CaseInsensitive) ||
-        name.endsWith(QLatin1StringView(".sqlite3"), Qt::CaseInsensitive) ||
-        QFileInfo::exists(name);
+    const bool looksLikeFile = name.contains(QLatin1Char('/')) ||
+                               name.contains(QLatin1Char('\\')) ||
+                               name.endsWith(QLatin1StringView(".db"), Qt::CaseInsensitive) ||
+                               name.endsWith(QLatin1StringView(".sqlite"), Qt::CaseInsensitive) ||
+                               name.endsWith(QLatin1StringView(".sqlite3"), Qt::CaseInsensitive) ||
+                               QFileInfo::exists(name);
     if (looksLikeFile)
         return std::make_unique<SqliteBackend>(name, SqliteBackend::OpenMode::ExistingOnly);
     // An Oracle name: the OCI driver where a site has one, else an ODBC data source.

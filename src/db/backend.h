@@ -11,7 +11,13 @@
 namespace vardel::db {
 
 // The kinds a column can have, as the layer reads them back.
-enum class FieldKind { Integer, Number, Text, Date };
+enum class FieldKind
+{
+    Integer,
+    Number,
+    Text,
+    Date
+};
 
 struct ColumnInfo
 {
@@ -49,7 +55,7 @@ struct ResultBuffer
 // A value bound to a placeholder ":NAME" of a statement.
 struct BoundValue
 {
-    QString name;  // without the colon
+    QString name;   // without the colon
     QVariant value; // null, qint64, double, QString, QDate or QDateTime
 };
 

@@ -130,13 +130,14 @@ QString sqliteSchemaScript()
                 line += QStringLiteral("NUMBER");
                 for (const char *event : {"INSERT", "UPDATE OF"}) {
                     const bool insert = QLatin1String(event) == QLatin1String("INSERT");
-                    triggers << QStringLiteral(
-                                    "CREATE TRIGGER %1_%2_%3 AFTER %4 %5 ON %1 "
-                                    "WHEN typeof(NEW.%2) = 'text' BEGIN "
-                                    "UPDATE %1 SET %2 = ora_number(NEW.%2) WHERE rowid = NEW.rowid; "
-                                    "END;")
-                                    .arg(name, c, insert ? QStringLiteral("ins") : QStringLiteral("upd"),
-                                         QLatin1String(event), insert ? QString() : c);
+                    triggers
+                        << QStringLiteral(
+                               "CREATE TRIGGER %1_%2_%3 AFTER %4 %5 ON %1 "
+                               "WHEN typeof(NEW.%2) = 'text' BEGIN "
+                               "UPDATE %1 SET %2 = ora_number(NEW.%2) WHERE rowid = NEW.rowid; "
+                               "END;")
+                               .arg(name, c, insert ? QStringLiteral("ins") : QStringLiteral("upd"),
+                                    QLatin1String(event), insert ? QString() : c);
                 }
                 break;
             case T::Date:
@@ -145,11 +146,13 @@ QString sqliteSchemaScript()
                     const bool insert = QLatin1String(event) == QLatin1String("INSERT");
                     triggers << QStringLiteral(
                                     "CREATE TRIGGER %1_%2_%3 AFTER %4 %5 ON %1 "
-                                    "WHEN NEW.%2 IS NOT NULL AND ora_date(NEW.%2) IS NOT NEW.%2 COLLATE BINARY "
+                                    "WHEN NEW.%2 IS NOT NULL AND ora_date(NEW.%2) IS NOT NEW.%2 "
+                                    "COLLATE BINARY "
                                     "BEGIN "
                                     "UPDATE %1 SET %2 = ora_date(NEW.%2) WHERE rowid = NEW.rowid; "
                                     "END;")
-                                    .arg(name, c, insert ? QStringLiteral("ins") : QStringLiteral("upd"),
+                                    .arg(name, c,
+                                         insert ? QStringLiteral("ins") : QStringLiteral("upd"),
                                          QLatin1String(event), insert ? QString() : c);
                 }
                 break;
@@ -172,7 +175,8 @@ QString sqliteSchemaScript()
             lines << QStringLiteral("  UNIQUE (%1)").arg(cols.join(QStringLiteral(", ")));
         }
         lines << checks;
-        script << QStringLiteral("CREATE TABLE %1 (\n%2\n);").arg(name, lines.join(QStringLiteral(",\n")));
+        script << QStringLiteral("CREATE TABLE %1 (\n%2\n);")
+                      .arg(name, lines.join(QStringLiteral(",\n")));
         int n = 0;
         for (const auto &index : table.indexes) {
             QStringList cols;
@@ -223,8 +227,8 @@ void loadDemoData(TOracleSession &session)
     auto sif = [&](const char *list, int code, const QString &krt, const QString &name,
                    int parent = 0) {
         statements << QStringLiteral("INSERT INTO NRS_SIF VALUES (%1, %2, %3, %4, 'D', %5)")
-                          .arg(TextLiteral(QLatin1String(list)), IntLiteral(code),
-                               TextLiteral(krt), TextLiteral(name), IntLiteral(parent));
+                          .arg(TextLiteral(QLatin1String(list)), IntLiteral(code), TextLiteral(krt),
+                               TextLiteral(name), IntLiteral(parent));
     };
     struct Kind
     {
@@ -269,7 +273,8 @@ void loadDemoData(TOracleSession &session)
     const QStringList sa = {QStringLiteral("Centralne ravni držav"),
                             QStringLiteral("Regionalne ali lokalne oblasti"),
                             QStringLiteral("Osebe javnega sektorja"),
-                            QStringLiteral("Institucije"), QStringLiteral("Podjetja"),
+                            QStringLiteral("Institucije"),
+                            QStringLiteral("Podjetja"),
                             QStringLiteral("Izpostavljenosti na drobno"),
                             QStringLiteral("Zavarovane z nepremičninami"),
                             QStringLiteral("Zapadle postavke"),
@@ -288,10 +293,9 @@ void loadDemoData(TOracleSession &session)
             statements << QStringLiteral("INSERT INTO NRS_VRSTICE VALUES (%1, %2, %3)")
                               .arg(IntLiteral(k.code), IntLiteral(r + 1), TextLiteral(rowNames[r]));
         }
-        const QStringList columns = {QStringLiteral("Znesek|StevilcnaVrednost"),
-                                     QStringLiteral("Opis|TekstnaVrednost"),
-                                     QStringLiteral("Datum|DatumVrednost"),
-                                     QStringLiteral("Delež|StevilcnaVrednost")};
+        const QStringList columns = {
+            QStringLiteral("Znesek|StevilcnaVrednost"), QStringLiteral("Opis|TekstnaVrednost"),
+            QStringLiteral("Datum|DatumVrednost"), QStringLiteral("Delež|StevilcnaVrednost")};
         for (int c = 0; c < columns.size(); ++c) {
             statements << QStringLiteral("INSERT INTO NRS_STOLPCI VALUES (%1, %2, %3, %4)")
                               .arg(IntLiteral(k.code), IntLiteral(c + 1),

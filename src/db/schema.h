@@ -9,7 +9,13 @@ namespace vardel::db {
 
 class TOracleSession;
 
-enum class ColumnType { Integer, Number, Date, Text };
+enum class ColumnType
+{
+    Integer,
+    Number,
+    Date,
+    Text
+};
 
 struct ColumnDef
 {

@@ -3,7 +3,10 @@
 #include "common/errors.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace vardel::db {
 
@@ -16,12 +19,59 @@ QString bareName(const QString &name)
     return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
 }
 
+// The day and the time of day a day number holds (the fraction counts wall-clock time, as the
+// database stores it).
+std::pair<QDate, QTime> dayParts(double days)
+{
+    double whole = std::floor(days);
+    qint64 msecs = std::llround((days - whole) * 86400000.0);
+    if (msecs >= 86400000) { // rounded up to the next midnight
+        whole += 1;
+        msecs = 0;
+    }
+    return {dateFromDayNumber(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs))};
+}
+
+// The local date-time of a day number. The time of day is set as the wall-clock time it is:
+// adding it to midnight as a duration would shift it by an hour on the days clocks change.
 QDateTime dateTimeFromDays(double days)
 {
-    const double whole = std::floor(days);
-    const QDate date = dateFromDayNumber(qint64(whole));
-    const int msecs = int(std::llround((days - whole) * 86400000.0));
-    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
+    const auto [date, time] = dayParts(days);
+    return QDateTime(date, time);
+}
+
+// The text of a day number: the short date, followed by the time of day when it is not
+// midnight. No time zone takes part, so no local time conversion is needed (they are slow).
+QString dayText(double days, const WorkstationFormats &formats)
+{
+    // A column of days mostly repeats one day (the report date of every cell), so the last
+    // text made on this thread is kept and shared. The separator is all the text depends on.
+    thread_local double lastDays = std::numeric_limits<double>::quiet_NaN();
+    thread_local QChar lastSeparator;
+    thread_local QString lastText;
+    if (days == lastDays && formats.dateSeparator == lastSeparator)
+        return lastText;
+    const auto [date, time] = dayParts(days);
+    QString text = time == QTime(0, 0) ? formats.formatDate(date)
+                                       : formats.formatDateTime(QDateTime(date, time, Qt::UTC));
+    lastDays = days;
+    lastSeparator = formats.dateSeparator;
+    lastText = text;
+    return text;
+}
+
+// The decimal digits of a whole number. Small ones (row and column numbers, codes) fill a
+// grid's every row, so each is written once per thread and then shared.
+QString integerText(qint64 value)
+{
+    constexpr qint64 kShared = 1024;
+    if (value < 0 || value >= kShared)
+        return QString::number(value);
+    thread_local std::array<QString, kShared> texts;
+    QString &text = texts[size_t(value)];
+    if (text.isNull())
+        text = QString::number(value);
+    return text;
 }
 
 } // namespace
@@ -159,16 +209,21 @@ QString statementText(const QStringList &lines)
 
 QString valueText(const QVariant &value, FieldKind kind, const WorkstationFormats &formats)
 {
-    if (!value.isValid() || value.isNull())
+    if (value.isNull())
         return {};
-    const int type = value.typeId();
-    if (kind == FieldKind::Date && type == QMetaType::Double)
-        return formats.formatDateTime(dateTimeFromDays(value.toDouble()));
-    if (type == QMetaType::LongLong)
-        return QString::number(value.toLongLong());
-    if (type == QMetaType::Double)
-        return formats.formatNumber(value.toDouble());
-    return value.toString();
+    // The kinds a result holds are read in place, without converting the variant.
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return *static_cast<const QString *>(value.constData());
+    case QMetaType::LongLong:
+        return integerText(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::Double: {
+        const double number = *static_cast<const double *>(value.constData());
+        return kind == FieldKind::Date ? dayText(number, formats) : formats.formatNumber(number);
+    }
+    default:
+        return value.toString();
+    }
 }
 
 qint64 valueInteger(const QVariant &value, FieldKind kind, const QString &field)
@@ -255,24 +310,23 @@ QString TField::FieldName() const
 
 bool TField::IsNull() const
 {
-    const QVariant v = value();
-    return !v.isValid() || v.isNull();
+    return m_set->currentValue(m_index).isNull();
 }
 
 QString TField::AsString() const
 {
-    return valueText(value(), kind(), m_set->session().formats());
+    return valueText(m_set->currentValue(m_index), kind(), m_set->session().formats());
 }
 
 qint64 TField::AsInteger() const
 {
-    return valueInteger(value(), kind(), FieldName());
+    return valueInteger(m_set->currentValue(m_index), kind(), FieldName());
 }
 
 double TField::AsFloat() const
 {
-    const QVariant v = value();
-    if (IsNull())
+    const QVariant &v = m_set->currentValue(m_index);
+    if (v.isNull())
         return 0;
     if (v.typeId() == QMetaType::QString) {
         const auto parsed = m_set->session().formats().parseNumber(v.toString());
@@ -285,8 +339,8 @@ double TField::AsFloat() const
 
 QDateTime TField::AsDateTime() const
 {
-    const QVariant v = value();
-    if (IsNull())
+    const QVariant &v = m_set->currentValue(m_index);
+    if (v.isNull())
         return QDateTime(dateFromDayNumber(0), QTime(0, 0));
     if (v.typeId() == QMetaType::QString) {
         const auto parsed = m_set->session().formats().parseDateTime(v.toString());
@@ -319,6 +373,7 @@ void TOracleDataSet::setFieldDefs(std::vector<FieldDef> defs)
     if (Active())
         throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
     m_defs = std::move(defs);
+    m_fieldIndexCache.clear();
 }
 
 void TOracleDataSet::Open()
@@ -336,24 +391,28 @@ void TOracleDataSet::Open()
         }
         defColumns.push_back(c);
     }
-    // Texts read into fields lose their trailing blanks.
+    // Texts read into fields lose their trailing blanks (row by row, in buffer order).
+    std::vector<int> textColumns;
     for (size_t c = 0; c < result.columns.size(); ++c) {
-        if (result.columns[c].kind != FieldKind::Text)
-            continue;
-        for (qsizetype r = 0; r < result.rowCount; ++r) {
-            QVariant &v = result.at(r, int(c));
-            if (v.typeId() == QMetaType::QString) {
-                const QString s = v.toString();
-                qsizetype end = s.size();
-                while (end > 0 && s[end - 1] == QLatin1Char(' '))
-                    --end;
-                if (end != s.size())
-                    v = s.left(end);
-            }
+        if (result.columns[c].kind == FieldKind::Text)
+            textColumns.push_back(int(c));
+    }
+    for (qsizetype r = 0; r < result.rowCount && !textColumns.empty(); ++r) {
+        for (const int c : textColumns) {
+            QVariant &v = result.at(r, c);
+            if (v.typeId() != QMetaType::QString)
+                continue;
+            const QString &s = *static_cast<const QString *>(v.constData());
+            qsizetype end = s.size();
+            while (end > 0 && s[end - 1] == QLatin1Char(' '))
+                --end;
+            if (end != s.size())
+                v = QVariant(s.left(end));
         }
     }
     m_result = std::move(result);
     m_defColumns = std::move(defColumns);
+    m_fieldIndexCache.clear();
     m_state = State::Browse;
     applyFilter();
     m_current = 0;
@@ -370,6 +429,7 @@ void TOracleDataSet::Close()
     if (!Active())
         return;
     m_result.clear();
+    m_fieldIndexCache.clear();
     m_visible.clear();
     m_editBuffer.clear();
     m_current = 0;
@@ -459,13 +519,32 @@ int TOracleDataSet::bufferColumn(int index) const
 
 int TOracleDataSet::fieldIndex(const QString &name) const
 {
-    if (m_defs.empty())
-        return m_result.columnIndex(name);
-    for (size_t i = 0; i < m_defs.size(); ++i) {
-        if (m_defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
+    // Code reads fields by name row after row: each name, as it is written, is matched without
+    // regard to case once and remembered. A name that is the very text remembered (a literal at
+    // the call site, or a copy of the same string) is found by its address, since shared string
+    // data never changes; any other by an exact comparison (a few fields, short names).
+    for (const auto &[known, index] : m_fieldIndexCache) {
+        if (known.constData() == name.constData() && known.size() == name.size())
+            return index;
     }
-    return -1;
+    for (const auto &[known, index] : m_fieldIndexCache) {
+        if (known == name)
+            return index;
+    }
+    int index = -1;
+    if (m_defs.empty()) {
+        index = m_result.columnIndex(name);
+    } else {
+        for (size_t i = 0; i < m_defs.size(); ++i) {
+            if (m_defs[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                index = int(i);
+                break;
+            }
+        }
+    }
+    if (index >= 0 && m_fieldIndexCache.size() < 128)
+        m_fieldIndexCache.emplace_back(name, index);
+    return index;
 }
 
 QString TOracleDataSet::fieldName(int index) const
@@ -509,7 +588,12 @@ QVariant TOracleDataSet::valueAt(int row, int index) const
 
 QString TOracleDataSet::textAt(int row, int index) const
 {
-    return valueText(valueAt(row, index), fieldKind(index), m_session->formats());
+    if (row < 0 || row >= RecordCount())
+        return {};
+    const QVariant &v = (m_state == State::Edit || m_state == State::Insert) && row == m_current
+                            ? m_editBuffer[size_t(bufferColumn(index))]
+                            : m_result.at(bufferRow(row), bufferColumn(index));
+    return valueText(v, fieldKind(index), m_session->formats());
 }
 
 // --- filter ----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vardel::db {
@@ -260,6 +261,7 @@ private:
     BindVariables m_vars;
     std::vector<FieldDef> m_defs;
     std::vector<int> m_defColumns; // result column of each declared field
+    mutable std::vector<std::pair<QString, int>> m_fieldIndexCache; // names as callers write them
     ResultBuffer m_result;
     std::vector<qsizetype> m_visible; // buffer rows that pass the filter, in fetch order
     qsizetype m_current = 0;          // index into m_visible

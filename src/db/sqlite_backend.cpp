@@ -10,6 +10,11 @@
 #include <QUrl>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+
 namespace vardel::db {
 
 namespace {
@@ -84,6 +89,172 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         }
         const QByteArray utf8 = text.toUtf8();
         sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// The values of a result are gathered in blocks of rows and moved into one buffer of the
+// exact size at the end, each block released as soon as it is emptied. A vector grown by
+// doubling would hold its old and new copies at once at every growth, up to twice the result,
+// and keep up to half of its capacity unused after the last one.
+class RowBlocks
+{
+public:
+    explicit RowBlocks(int columns)
+        : m_columns(columns),
+          m_blockRows(std::max<qsizetype>(1, kBlockValues / std::max(columns, 1)))
+    {
+    }
+
+    // The next row's values, all null until they are read.
+    QVariant *appendRow()
+    {
+        ++m_rows;
+        if (m_columns == 0)
+            return nullptr;
+        if (m_blocks.empty() || m_fill == m_blockRows) {
+            m_blocks.emplace_back(size_t(m_blockRows * m_columns));
+            m_fill = 0;
+        }
+        return m_blocks.back().data() + (m_fill++) * m_columns;
+    }
+
+    qsizetype rowCount() const { return m_rows; }
+
+    void moveInto(std::vector<QVariant> &values)
+    {
+        qsizetype remaining = m_rows * m_columns;
+        values.clear();
+        values.reserve(size_t(remaining));
+        for (std::vector<QVariant> &block : m_blocks) {
+            const qsizetype n = std::min(remaining, qsizetype(block.size()));
+            values.insert(values.end(), std::make_move_iterator(block.begin()),
+                          std::make_move_iterator(block.begin() + n));
+            remaining -= n;
+            std::vector<QVariant>().swap(block);
+        }
+        m_blocks.clear();
+    }
+
+private:
+    static constexpr qsizetype kBlockValues = 16384;
+    qsizetype m_columns;
+    qsizetype m_blockRows;
+    qsizetype m_rows = 0;
+    qsizetype m_fill = 0;
+    std::vector<std::vector<QVariant>> m_blocks;
+};
+
+// What the fetch remembers per column.
+class ColumnFetch
+{
+public:
+    bool kindKnown = false; // the kind comes from the declared type or the first value
+
+    // The text of a value. Texts that repeat within a column (the names of a report's rows and
+    // columns, formats) are decoded once and then shared by the rows that hold them: the last
+    // few distinct texts are remembered, and a column whose texts hardly repeat stops looking.
+    QString text(const char *p, int len)
+    {
+        if (!m_interning)
+            return QString::fromUtf8(p, len);
+        ++m_lookups;
+        for (Recent &r : m_recent) {
+            if (r.used && r.utf8.size() == len &&
+                std::memcmp(r.utf8.constData(), p, size_t(len)) == 0) {
+                ++m_hits;
+                return r.text;
+            }
+        }
+        if (m_lookups >= 512 && m_hits * 4 < m_lookups) {
+            m_interning = false;
+            m_recent = {};
+            return QString::fromUtf8(p, len);
+        }
+        Recent &slot = m_recent[m_next++ % m_recent.size()];
+        slot.used = true;
+        slot.utf8.resize(len);
+        std::memcpy(slot.utf8.data(), p, size_t(len));
+        slot.text = QString::fromUtf8(p, len);
+        return slot.text;
+    }
+
+    // A stored DATE text as a day number; false when it is not one. The cells of a report
+    // share one date, so the last text read is remembered with its day.
+    bool day(const char *p, int len, double &days)
+    {
+        if (m_dayKnown && m_dayText.size() == len &&
+            std::memcmp(m_dayText.constData(), p, size_t(len)) == 0) {
+            days = m_day;
+            return m_dayValid;
+        }
+        m_dayValid = isoToDayNumber(p, len, m_day);
+        m_dayKnown = true;
+        m_dayText.resize(len);
+        std::memcpy(m_dayText.data(), p, size_t(len));
+        days = m_day;
+        return m_dayValid;
+    }
+
+private:
+    struct Recent
+    {
+        bool used = false;
+        QByteArray utf8;
+        QString text;
+    };
+    std::array<Recent, 8> m_recent;
+    size_t m_next = 0;
+    qint64 m_lookups = 0;
+    qint64 m_hits = 0;
+    bool m_interning = true;
+    QByteArray m_dayText;
+    double m_day = 0;
+    bool m_dayKnown = false;
+    bool m_dayValid = false;
+};
+
+// Reads column `c` of the current row into `out` (null stays null). A DATE column's stored
+// text becomes its day number; a column without a declared type takes the kind of its first
+// value that is not NULL.
+void readValue(sqlite3_stmt *stmt, int c, ColumnInfo &info, ColumnFetch &fetch, QVariant &out)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        if (!fetch.kindKnown) {
+            info.kind = FieldKind::Integer;
+            fetch.kindKnown = true;
+        }
+        if (info.kind != FieldKind::Date) // a number in a DATE column is not a day: null
+            out = QVariant(qint64(sqlite3_column_int64(stmt, c)));
+        return;
+    case SQLITE_FLOAT:
+        if (!fetch.kindKnown) {
+            info.kind = FieldKind::Number;
+            fetch.kindKnown = true;
+        }
+        out = QVariant(sqlite3_column_double(stmt, c));
+        return;
+    case SQLITE_TEXT: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+        const int len = sqlite3_column_bytes(stmt, c);
+        double days = 0;
+        if (info.kind == FieldKind::Date && fetch.day(p, len, days)) {
+            out = QVariant(days);
+            return;
+        }
+        if (!fetch.kindKnown) {
+            info.kind = FieldKind::Text;
+            fetch.kindKnown = true;
+        }
+        out = QVariant(fetch.text(p, len));
+        return;
+    }
+    case SQLITE_NULL:
+        return;
+    default: { // BLOB: shown as its bytes
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+        out = QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, c)));
     }
     }
 }
@@ -242,67 +413,28 @@ void SqliteBackend::execute(const QString &statement, const std::vector<BoundVal
     }
 
     const int columns = sqlite3_column_count(guard.stmt);
-    if (result) {
+    if (!result) {
+        while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
+        }
+    } else {
         result->clear();
         result->columns.resize(size_t(columns));
+        std::vector<ColumnFetch> fetch(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) {
             ColumnInfo &info = result->columns[size_t(c)];
             info.name = QString::fromUtf8(sqlite3_column_name(guard.stmt, c)).toUpper();
-            info.kind = kindFromDeclaredType(sqlite3_column_decltype(guard.stmt, c), info.size);
+            const char *declared = sqlite3_column_decltype(guard.stmt, c);
+            info.kind = kindFromDeclaredType(declared, info.size);
+            fetch[size_t(c)].kindKnown = declared != nullptr;
         }
-    }
-    std::vector<char> kindKnown(size_t(columns), 0);
-    for (int c = 0; c < columns && result; ++c)
-        kindKnown[size_t(c)] = sqlite3_column_decltype(guard.stmt, c) != nullptr;
-
-    while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
-        if (!result)
-            continue;
-        for (int c = 0; c < columns; ++c) {
-            ColumnInfo &info = result->columns[size_t(c)];
-            switch (sqlite3_column_type(guard.stmt, c)) {
-            case SQLITE_INTEGER:
-                result->values.emplace_back(qint64(sqlite3_column_int64(guard.stmt, c)));
-                if (!kindKnown[size_t(c)]) {
-                    info.kind = FieldKind::Integer;
-                    kindKnown[size_t(c)] = 1;
-                }
-                if (info.kind == FieldKind::Date)
-                    result->values.back() = QVariant(); // not a day
-                break;
-            case SQLITE_FLOAT:
-                result->values.emplace_back(sqlite3_column_double(guard.stmt, c));
-                if (!kindKnown[size_t(c)]) {
-                    info.kind = FieldKind::Number;
-                    kindKnown[size_t(c)] = 1;
-                }
-                break;
-            case SQLITE_TEXT: {
-                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(guard.stmt, c));
-                const int len = sqlite3_column_bytes(guard.stmt, c);
-                double days = 0;
-                if (info.kind == FieldKind::Date && isoToDayNumber(p, len, days)) {
-                    result->values.emplace_back(days);
-                } else {
-                    result->values.emplace_back(QString::fromUtf8(p, len));
-                    if (!kindKnown[size_t(c)]) {
-                        info.kind = FieldKind::Text;
-                        kindKnown[size_t(c)] = 1;
-                    }
-                }
-                break;
-            }
-            case SQLITE_NULL:
-                result->values.emplace_back();
-                break;
-            default: { // BLOB: shown as its bytes
-                const auto *p = static_cast<const char *>(sqlite3_column_blob(guard.stmt, c));
-                result->values.emplace_back(
-                    QString::fromUtf8(p, sqlite3_column_bytes(guard.stmt, c)));
-            }
-            }
+        RowBlocks rows(columns);
+        while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
+            QVariant *row = rows.appendRow();
+            for (int c = 0; c < columns; ++c)
+                readValue(guard.stmt, c, result->columns[size_t(c)], fetch[size_t(c)], row[c]);
         }
-        ++result->rowCount;
+        result->rowCount = rows.rowCount();
+        rows.moveInto(result->values);
     }
     if (rc != SQLITE_DONE)
         fail(rc);

@@ -14,7 +14,16 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Tokens of a statement text. Blanks and comments are kept so untouched parts pass unchanged.
 
-enum class Tok { Space, Word, Number, String, QuotedName, Bind, Punct };
+enum class Tok
+{
+    Space,
+    Word,
+    Number,
+    String,
+    QuotedName,
+    Bind,
+    Punct
+};
 
 struct Token
 {
@@ -385,7 +394,8 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const QString format = textArg(argv[1]);
     if (format.isEmpty() || format.size() > 38 ||
-        !std::all_of(format.begin(), format.end(), [](QChar c) { return c == u'0' || c == u'9'; })) {
+        !std::all_of(format.begin(), format.end(),
+                     [](QChar c) { return c == u'0' || c == u'9'; })) {
         resultError(ctx, "ORA-01481: invalid number format model");
         return;
     }
@@ -505,8 +515,8 @@ bool dateKey(const WorkstationFormats &formats, const char *p, int len, char key
     if (isIsoDate(p, len)) {
         if (!readInt(p, 4, y) || !readInt(p + 5, 2, m) || !readInt(p + 8, 2, d))
             return false;
-        if (len >= 19 && (!readInt(p + 11, 2, hh) || !readInt(p + 14, 2, mi) ||
-                          !readInt(p + 17, 2, ss)))
+        if (len >= 19 &&
+            (!readInt(p + 11, 2, hh) || !readInt(p + 14, 2, mi) || !readInt(p + 17, 2, ss)))
             return false;
     } else {
         auto moment = formats.parseDateTime(QString::fromUtf8(p, len));
@@ -610,8 +620,7 @@ void registerSqliteFunctions(sqlite3 *db, const WorkstationFormats *formats)
 bool isoToDayNumber(const char *p, int len, double &days)
 {
     int y, m, d, hh = 0, mi = 0, ss = 0;
-    if (!isIsoDate(p, len) || !readInt(p, 4, y) || !readInt(p + 5, 2, m) ||
-        !readInt(p + 8, 2, d))
+    if (!isIsoDate(p, len) || !readInt(p, 4, y) || !readInt(p + 5, 2, m) || !readInt(p + 8, 2, d))
         return false;
     if (len >= 19 &&
         (!readInt(p + 11, 2, hh) || !readInt(p + 14, 2, mi) || !readInt(p + 17, 2, ss)))

@@ -57,7 +57,8 @@ TfDetails::TfDetails(QWidget *parent) : QDialog(parent)
     for (QWidget *editor : std::initializer_list<QWidget *>{eVrednost, dtpVrednost, mVrednost})
         editor->setAccessibleName(valueLabel->text());
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("V redu"), this);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                              QStringLiteral("V redu"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAccessibleName(QStringLiteral("V redu"));
     BitBtn1->setDefault(true);

@@ -35,20 +35,33 @@ struct ReportsTab::CellTarget
 
 ReportsTab::CellTarget ReportsTab::headerCells()
 {
-    return {odsPorocilo_Details,
-            [this] { return selectedCode(cbSkpPorocila); },
+    return {odsPorocilo_Details, [this] { return selectedCode(cbSkpPorocila); },
             [this] { return ExtractNumber(ePorRefSt->text()); },
-            [] { return QStringLiteral(" , 0 "); },
-            true};
+            [] { return QStringLiteral(" , 0 "); }, true};
 }
 
 ReportsTab::CellTarget ReportsTab::subReportCells()
 {
-    return {odsSubPorocilo_Details,
-            [this] { return selectedCode(cbSkpSubPorocila); },
-            [this] { return ExtractNumber(cbSubPorRefSt->currentText()); },
-            [this] { return QStringLiteral(" , ") + db::IntLiteral(ExtractNumber(ePorRefSt->text())); },
-            false};
+    return {
+        odsSubPorocilo_Details, [this] { return selectedCode(cbSkpSubPorocila); },
+        [this] { return ExtractNumber(cbSubPorRefSt->currentText()); },
+        [this] { return QStringLiteral(" , ") + db::IntLiteral(ExtractNumber(ePorRefSt->text())); },
+        false};
+}
+
+QStringList ReportsTab::cellKeyLines(const db::TOracleDataSet &cells) const
+{
+    auto number = [&cells](const char *field) {
+        return db::IntLiteral(cells.Field(QLatin1String(field)).AsInteger());
+    };
+    return {QStringLiteral("WHERE DAN='") +
+                db::DayText(cells.Field(QStringLiteral("DAN")).AsDateTime().date(),
+                            m_ctx.session.formats()) +
+                QStringLiteral("' "),
+            QStringLiteral("AND POROCILO=") + number("POROCILO"),
+            QStringLiteral("AND ID_POROCILA=") + number("ID_POROCILA"),
+            QStringLiteral("AND IDVRSTICE=") + number("IDVRSTICE"),
+            QStringLiteral("AND IDSTOLPCA=") + number("IDSTOLPCA")};
 }
 
 namespace {
@@ -102,13 +115,16 @@ void ReportsTab::editCell(const CellTarget &target, bool change)
     if (change) {
         if (cells.IsEmpty())
             throw EListError::outOfBounds(-1);
-        oldRowText = itemTextForCode(dialog.ComboBox1, cells.Field(QStringLiteral("IDVRSTICE")).AsInteger());
-        oldColumnText = itemTextForCode(dialog.ComboBox2, cells.Field(QStringLiteral("IDSTOLPCA")).AsInteger());
+        oldRowText =
+            itemTextForCode(dialog.ComboBox1, cells.Field(QStringLiteral("IDVRSTICE")).AsInteger());
+        oldColumnText =
+            itemTextForCode(dialog.ComboBox2, cells.Field(QStringLiteral("IDSTOLPCA")).AsInteger());
         dialog.ComboBox1->setEditText(oldRowText);
         dialog.ComboBox2->setEditText(oldColumnText);
         dialog.ComboBox2Change();
         dialog.eVrednost->setText(cells.Field(QStringLiteral("VREDNOST_S")).AsString());
-        if (const auto day = formats.parseDate(cells.Field(QStringLiteral("VREDNOST_D")).AsString()))
+        if (const auto day =
+                formats.parseDate(cells.Field(QStringLiteral("VREDNOST_D")).AsString()))
             dialog.dtpVrednost->setDate(*day);
         dialog.mVrednost->setPlainText(cells.Field(QStringLiteral("VREDNOST_T")).AsString());
     } else {
@@ -144,7 +160,6 @@ void ReportsTab::editCell(const CellTarget &target, bool change)
     const QString memo = dialog.mVrednost->toPlainText();
     const QString number = dialog.eVrednost->text();
     const QString day = db::DayText(dialog.dtpVrednost->date(), formats);
-    db::TOracleQuery &u = m_ctx.uPorocilo;
     if (change) {
         // 6. Only what changed.
         QString set;
@@ -158,25 +173,11 @@ void ReportsTab::editCell(const CellTarget &target, bool change)
             set += QStringLiteral(", IDVRSTICE=") + db::IntLiteral(selectedCode(dialog.ComboBox1));
         if (dialog.ComboBox2->currentText() != oldColumnText)
             set += QStringLiteral(", IDSTOLPCA=") + db::IntLiteral(selectedCode(dialog.ComboBox2));
-        QStringList sql{
-            QStringLiteral("UPDATE NRS_DOG_DETAILS SET ") + set,
-            QStringLiteral("WHERE DAN='") +
-                db::DayText(cells.Field(QStringLiteral("DAN")).AsDateTime().date(), formats) +
-                QStringLiteral("' "),
-            QStringLiteral("AND POROCILO=") + db::IntLiteral(cells.Field(QStringLiteral("POROCILO")).AsInteger()),
-            QStringLiteral("AND ID_POROCILA=") +
-                db::IntLiteral(cells.Field(QStringLiteral("ID_POROCILA")).AsInteger()),
-            QStringLiteral("AND IDVRSTICE=") + db::IntLiteral(cells.Field(QStringLiteral("IDVRSTICE")).AsInteger()),
-            QStringLiteral("AND IDSTOLPCA=") + db::IntLiteral(cells.Field(QStringLiteral("IDSTOLPCA")).AsInteger())};
+        QStringList sql =
+            QStringList{QStringLiteral("UPDATE NRS_DOG_DETAILS SET ") + set} + cellKeyLines(cells);
         if (target.parentCondition)
             sql << QStringLiteral("AND ID_POROCILA_PARENT=0");
-        db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
-            u.Close();
-            u.ClearBinds();
-            u.SQL() = sql;
-            u.Execute();
-            u.Close();
-        });
+        writeBlock([&] { execute(sql); });
         return;
     }
     // 7. A new cell, unless one exists for that row and column.
@@ -197,10 +198,10 @@ void ReportsTab::editCell(const CellTarget &target, bool change)
         Napaka(m_ctx.dialogs, QStringLiteral("Vrstica že obstaja!"), QStringLiteral("Ok"));
         return;
     }
-    QString values = QStringLiteral(" '") + db::DayText(reportDay, formats) + QStringLiteral("' , ") +
-                     db::IntLiteral(kind) + QStringLiteral(" , ") + db::IntLiteral(reportNumber) +
-                     QStringLiteral(" , ") + db::IntLiteral(row) + QStringLiteral(" , ") +
-                     db::IntLiteral(column);
+    QString values = QStringLiteral(" '") + db::DayText(reportDay, formats) +
+                     QStringLiteral("' , ") + db::IntLiteral(kind) + QStringLiteral(" , ") +
+                     db::IntLiteral(reportNumber) + QStringLiteral(" , ") + db::IntLiteral(row) +
+                     QStringLiteral(" , ") + db::IntLiteral(column);
     auto piece = [](bool visible, const QString &text) {
         return visible ? QStringLiteral(", '") + db::QuotedText(text) + QStringLiteral("' ")
                        : QStringLiteral(", null ");
@@ -209,13 +210,9 @@ void ReportsTab::editCell(const CellTarget &target, bool change)
     values += piece(!dialog.dtpVrednost->isHidden(), day);
     values += piece(!dialog.mVrednost->isHidden(), memo);
     values += target.lastValue();
-    db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
-        u.Close();
-        u.ClearBinds();
-        u.SQL() = QStringList{QStringLiteral(" INSERT INTO NRS_DOG_DETAILS VALUES (") + values +
-                              QStringLiteral(")")};
-        u.Execute();
-        u.Close();
+    writeBlock([&] {
+        execute({QStringLiteral(" INSERT INTO NRS_DOG_DETAILS VALUES (") + values +
+                 QStringLiteral(")")});
     });
 }
 
@@ -224,27 +221,13 @@ void ReportsTab::deleteCell(const CellTarget &target)
     db::TOracleDataSet &cells = target.cells;
     if (!cells.Active() || cells.IsEmpty())
         return;
-    if (Opozorilo(m_ctx.dialogs, QStringLiteral("Ali želite brisati zapis?"), QStringLiteral("Potrdi"),
-                  QStringLiteral("Prekliči")) != 1)
+    if (Opozorilo(m_ctx.dialogs, QStringLiteral("Ali želite brisati zapis?"),
+                  QStringLiteral("Potrdi"), QStringLiteral("Prekliči")) != 1)
         return;
     const int mark = cells.GetBookmark();
-    const QStringList sql{
-        QStringLiteral("DELETE FROM NRS_DOG_DETAILS "),
-        QStringLiteral("WHERE DAN='") +
-            db::DayText(cells.Field(QStringLiteral("DAN")).AsDateTime().date(), m_ctx.session.formats()) +
-            QStringLiteral("' "),
-        QStringLiteral("AND POROCILO=") + db::IntLiteral(cells.Field(QStringLiteral("POROCILO")).AsInteger()),
-        QStringLiteral("AND ID_POROCILA=") + db::IntLiteral(cells.Field(QStringLiteral("ID_POROCILA")).AsInteger()),
-        QStringLiteral("AND IDVRSTICE=") + db::IntLiteral(cells.Field(QStringLiteral("IDVRSTICE")).AsInteger()),
-        QStringLiteral("AND IDSTOLPCA=") + db::IntLiteral(cells.Field(QStringLiteral("IDSTOLPCA")).AsInteger())};
-    db::TOracleQuery &u = m_ctx.uPorocilo;
-    db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
-        u.Close();
-        u.ClearBinds();
-        u.SQL() = sql;
-        u.Execute();
-        u.Close();
-    });
+    const QStringList sql =
+        QStringList{QStringLiteral("DELETE FROM NRS_DOG_DETAILS ")} + cellKeyLines(cells);
+    writeBlock([&] { execute(sql); });
     cells.Close();
     cells.Open();
     updateCellMenus();

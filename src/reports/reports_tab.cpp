@@ -79,7 +79,8 @@ QStringList cellListStatement()
                        "D.POROCILO, D.ID_POROCILA, S.FORMAT"),
         QStringLiteral("from NRS_DOG_DETAILS D JOIN NRS_Vrstice V ON D.IDVRSTICE=V.IDVRSTICE AND "
                        "V.ID_POROCILA=D.POROCILO"),
-        QStringLiteral("JOIN NRS_Stolpci S  ON D.IDSTOLPCA=S.IDSTOLPCA AND S.ID_POROCILA=D.POROCILO"),
+        QStringLiteral(
+            "JOIN NRS_Stolpci S  ON D.IDSTOLPCA=S.IDSTOLPCA AND S.ID_POROCILA=D.POROCILO"),
         QStringLiteral("where D.POROCILO=:POROCILO"),
         QStringLiteral("and D.ID_POROCILA=:ID_POROCILA"),
         QStringLiteral("ORDER BY D.IDVRSTICE, D.IDSTOLPCA"),
@@ -110,9 +111,8 @@ void declareCellList(db::TOracleDataSet &set)
 qint64 ExtractNumber(const QString &reference)
 {
     qsizetype i = 0;
-    while (i < reference.size() &&
-           ((reference[i] >= u'A' && reference[i] <= u'Z') ||
-            (reference[i] >= u'a' && reference[i] <= u'z')))
+    while (i < reference.size() && ((reference[i] >= u'A' && reference[i] <= u'Z') ||
+                                    (reference[i] >= u'a' && reference[i] <= u'z')))
         ++i;
     const QString rest = reference.mid(i);
     if (rest.isEmpty())
@@ -144,16 +144,16 @@ ReportsTab::ReportsTab(WindowContext &context, QWidget *parent)
     declareCellList(odsPorocilo_Details);
     declareCellList(odsSubPorocilo_Details);
 
-    odsDOG.setSQL({QStringLiteral("SELECT * FROM NRS_DOG"), QStringLiteral("WHERE POROCILO=:POROCILO"),
+    odsDOG.setSQL({QStringLiteral("SELECT * FROM NRS_DOG"),
+                   QStringLiteral("WHERE POROCILO=:POROCILO"),
                    QStringLiteral("AND ID_POROCILA=:ID_POROCILA")});
     odsDOG.DeclareBind(QStringLiteral("POROCILO"), BindKind::Integer);
     odsDOG.DeclareBind(QStringLiteral("ID_POROCILA"), BindKind::Integer);
 
-    odsCheck.setSQL({QStringLiteral("select * from NRS_DOG_DETAILS"), QStringLiteral("WHERE DAN=:DAN"),
-                     QStringLiteral("AND POROCILO=:POROCILO"),
-                     QStringLiteral("AND ID_POROCILA=:ID_POROCILA"),
-                     QStringLiteral("AND IDVRSTICE=:IDVRSTICE"),
-                     QStringLiteral("AND IDSTOLPCA=:IDSTOLPCA")});
+    odsCheck.setSQL(
+        {QStringLiteral("select * from NRS_DOG_DETAILS"), QStringLiteral("WHERE DAN=:DAN"),
+         QStringLiteral("AND POROCILO=:POROCILO"), QStringLiteral("AND ID_POROCILA=:ID_POROCILA"),
+         QStringLiteral("AND IDVRSTICE=:IDVRSTICE"), QStringLiteral("AND IDSTOLPCA=:IDSTOLPCA")});
     odsCheck.DeclareBind(QStringLiteral("DAN"), BindKind::Date);
     for (const char *name : {"POROCILO", "ID_POROCILA", "IDVRSTICE", "IDSTOLPCA"})
         odsCheck.DeclareBind(QLatin1String(name), BindKind::Integer);
@@ -323,9 +323,9 @@ void ReportsTab::buildLayout()
     subButtons->addWidget(bSubPorociloShrani);
     m_subForm->addRow(subButtons);
     // Choosing a kind (or a reference) enables the sub-report's fields.
-    for (QWidget *w : std::initializer_list<QWidget *>{cbSubPorRefSt, cbIRBKatIzp, cbLastneOcene,
-                                                       cbVrstaLast, eValuta, eTrg, eBlago, cbSAKatIzp,
-                                                       eECAI, bKopija, bBrisi, bSubPorociloShrani})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             cbSubPorRefSt, cbIRBKatIzp, cbLastneOcene, cbVrstaLast, eValuta, eTrg, eBlago,
+             cbSAKatIzp, eECAI, bKopija, bBrisi, bSubPorociloShrani})
         w->setEnabled(false);
     subRow->addWidget(pSubPorDog);
 
@@ -354,8 +354,9 @@ void ReportsTab::buildLayout()
             grid->addAction(action);
         }
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, menu,
-                [grid, menu](const QPoint &pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+        connect(grid, &QWidget::customContextMenuRequested, menu, [grid, menu](const QPoint &pos) {
+            menu->popup(grid->viewport()->mapToGlobal(pos));
+        });
     }
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
@@ -399,7 +400,8 @@ void ReportsTab::connectHandlers()
     });
     // The combo boxes' changes by the user: a chosen item or typed text.
     auto onUserChange = [this](QComboBox *combo, void (ReportsTab::*handler)()) {
-        onEvent(m_ctx, combo, &QComboBox::textActivated, this, [this, handler] { (this->*handler)(); });
+        onEvent(m_ctx, combo, &QComboBox::textActivated, this,
+                [this, handler] { (this->*handler)(); });
         onEvent(m_ctx, combo->lineEdit(), &QLineEdit::textEdited, this,
                 [this, handler] { (this->*handler)(); });
     };
@@ -408,7 +410,8 @@ void ReportsTab::connectHandlers()
     onUserChange(cbSubPorRefSt, &ReportsTab::cbSubPorRefStChange);
     // The reference edit's change runs also when the program sets the text.
     onEvent(m_ctx, ePorRefSt, &QLineEdit::textChanged, this, [this] { ePorRefStChange(); });
-    onEvent(m_ctx, bPorociloShrani, &QPushButton::clicked, this, [this] { bPorociloShraniClick(); });
+    onEvent(m_ctx, bPorociloShrani, &QPushButton::clicked, this,
+            [this] { bPorociloShraniClick(); });
     onEvent(m_ctx, bBrisi1, &QPushButton::clicked, this, [this] { bBrisi1Click(); });
     onEvent(m_ctx, bSubPorociloShrani, &QPushButton::clicked, this,
             [this] { bSubPorociloShraniClick(); });
@@ -423,6 +426,33 @@ void ReportsTab::connectHandlers()
     onEvent(m_ctx, dbgSubPorocilo_Details, &DBGrid::rowActivated, this,
             [this] { mSubPorAddClick(dbgSubPorocilo_Details); });
     onEvent(m_ctx, mSubPorDel, &QAction::triggered, this, [this] { mSubPorDelClick(); });
+}
+
+void ReportsTab::writeBlock(const std::function<void()> &statements)
+{
+    db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
+        statements();
+        m_ctx.uPorocilo.Close();
+    });
+}
+
+void ReportsTab::execute(const QStringList &lines)
+{
+    db::TOracleQuery &u = m_ctx.uPorocilo;
+    u.Close();
+    u.ClearBinds();
+    u.SQL() = lines;
+    u.Execute();
+}
+
+void ReportsTab::deleteReportRows(const QString &n, const QString &t, const QString &c)
+{
+    execute({QStringLiteral("DELETE FROM NRS_DOG "), QStringLiteral("WHERE ID_POROCILA=") + n,
+             QStringLiteral("AND DAN='") + t + QStringLiteral("' "),
+             QStringLiteral("AND POROCILO=") + c});
+    execute({QStringLiteral("DELETE FROM NRS_DOG_DETAILS "),
+             QStringLiteral("WHERE DAN='") + t + QStringLiteral("' "),
+             QStringLiteral("AND ID_POROCILA=") + n, QStringLiteral("AND POROCILO=") + c});
 }
 
 void ReportsTab::updateCellMenus()
@@ -456,8 +486,8 @@ void ReportsTab::applyGroupVisibility()
     pSubPorocilo->setVisible(!cancellation && !simple);
     bBrisi1->setVisible(simple);
     const bool categories = code != QLatin1String("IZP");
-    for (QWidget *field : std::initializer_list<QWidget *>{cbIRBKatIzp, cbLastneOcene, cbVrstaLast,
-                                                           eValuta, eTrg, eBlago, cbSAKatIzp, eECAI})
+    for (QWidget *field : std::initializer_list<QWidget *>{
+             cbIRBKatIzp, cbLastneOcene, cbVrstaLast, eValuta, eTrg, eBlago, cbSAKatIzp, eECAI})
         setRowShown(field, categories);
 }
 
@@ -470,8 +500,8 @@ void ReportsTab::cbSkpPorocilaChange()
     bBrisi1->hide();
     // 2.
     const bool group = !cbSkpPorocila->currentText().isEmpty();
-    for (QWidget *w : std::initializer_list<QWidget *>{ePorSWIFT, ePorRefSt, dtpPorDatum, cbPorObdobje,
-                                                       cbPorOblika, bPorociloShrani})
+    for (QWidget *w : std::initializer_list<QWidget *>{ePorSWIFT, ePorRefSt, dtpPorDatum,
+                                                       cbPorObdobje, cbPorOblika, bPorociloShrani})
         w->setEnabled(group);
     dbgPorocilo_Details->setEnabled(false);
     // 3.
@@ -537,8 +567,8 @@ void ReportsTab::openSubReportsOfHeader()
 
 void ReportsTab::ePorRefStChange()
 {
-    if (m_ctx.values.PorNZV == QLatin1String("PREKLICI") || cbSkpPorocila->currentText().isEmpty() ||
-        ePorRefSt->text().isEmpty())
+    if (m_ctx.values.PorNZV == QLatin1String("PREKLICI") ||
+        cbSkpPorocila->currentText().isEmpty() || ePorRefSt->text().isEmpty())
         return;
     const qint64 number = ExtractNumber(ePorRefSt->text());
     const qint64 groupCode = selectedCode(cbSkpPorocila);
@@ -576,8 +606,10 @@ void ReportsTab::ePorRefStChange()
         const QString text = cbSubPorRefSt->currentText();
         cbSubPorRefSt->clear();
         openSubReportsOfHeader();
-        for (odsSubPorocilo_DOGXML.First(); !odsSubPorocilo_DOGXML.Eof(); odsSubPorocilo_DOGXML.Next()) {
-            const QString reference = odsSubPorocilo_DOGXML.Field(QStringLiteral("REFSTPOROCILA")).AsString();
+        for (odsSubPorocilo_DOGXML.First(); !odsSubPorocilo_DOGXML.Eof();
+             odsSubPorocilo_DOGXML.Next()) {
+            const QString reference =
+                odsSubPorocilo_DOGXML.Field(QStringLiteral("REFSTPOROCILA")).AsString();
             if (cbSubPorRefSt->findText(reference, Qt::MatchExactly) < 0)
                 addCodeItem(cbSubPorRefSt, reference,
                             odsSubPorocilo_DOGXML.Field(QStringLiteral("POROCILO")).AsInteger());
@@ -623,60 +655,51 @@ void ReportsTab::bPorociloShraniClick()
     values += db::IntLiteral(groupCode) + QStringLiteral(" , ") + db::IntLiteral(number) +
               QStringLiteral(", '") + db::QuotedText(ePorSWIFT->text()) + QStringLiteral("', '") +
               db::QuotedText(reference) + QStringLiteral("', ");
-    values += shown(cbPorObdobje) ? QStringLiteral(" '") + db::QuotedText(period) + QStringLiteral("', ")
-                                  : QStringLiteral(" null ,");
-    values += shown(cbPorOblika) ? QStringLiteral(" '") + db::QuotedText(form) + QStringLiteral("' ,")
-                                 : QStringLiteral(" null ,");
+    values += shown(cbPorObdobje)
+                  ? QStringLiteral(" '") + db::QuotedText(period) + QStringLiteral("', ")
+                  : QStringLiteral(" null ,");
+    values += shown(cbPorOblika)
+                  ? QStringLiteral(" '") + db::QuotedText(form) + QStringLiteral("' ,")
+                  : QStringLiteral(" null ,");
     values += QStringLiteral(" 0 ");
     // 3. One write block; a refused write is rolled back and shown (the window stays as it was).
     const QString yy = currentYear2();
-    db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
+    writeBlock([&] {
         odsCheckNRS_DOG.Close();
         odsCheckNRS_DOG.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
         odsCheckNRS_DOG.Open();
         const bool exists = !odsCheckNRS_DOG.IsEmpty();
         odsCheckNRS_DOG.Close();
-        db::TOracleQuery &u = m_ctx.uPorocilo;
         if (!exists) {
             // This year's file counter follows the new header's number, but never moves back:
             // a lower counter would name the next export like an earlier file and replace it.
-            u.Close();
-            u.ClearBinds();
-            u.SQL() = QStringList{QStringLiteral(" select Cast(NZV as Integer) as STEVEC from NRS_SIF "
-                                                 "WHERE SSF='StDatoteke' and KRT='") +
-                                  yy + QStringLiteral("' ")};
-            u.Execute();
+            execute({QStringLiteral(" select Cast(NZV as Integer) as STEVEC from NRS_SIF "
+                                    "WHERE SSF='StDatoteke' and KRT='") +
+                     yy + QStringLiteral("' ")});
+            const db::TOracleQuery &u = m_ctx.uPorocilo;
             const bool behind = !u.Eof() && u.FieldInteger(QStringLiteral("STEVEC")) < number + 1;
-            u.Close();
             if (behind) {
-                u.SQL() = QStringList{QStringLiteral(" UPDATE NRS_SIF set NZV = CAST((") +
-                                      db::IntLiteral(number + 1) +
-                                      QStringLiteral(") as VARCHAR(50)) WHERE SSF='StDatoteke' AND "
-                                                     "KRT='") +
-                                      yy + QStringLiteral("' ")};
-                u.Execute();
+                execute({QStringLiteral(" UPDATE NRS_SIF set NZV = CAST((") +
+                         db::IntLiteral(number + 1) +
+                         QStringLiteral(") as VARCHAR(50)) WHERE SSF='StDatoteke' AND KRT='") + yy +
+                         QStringLiteral("' ")});
             }
-            u.SQL() = QStringList{
-                QStringLiteral(" Insert into NRS_DOG (DAN, POROCILO, ID_POROCILA, OZNAKA_ZAVEZANCA, "
-                               "REFSTPOROCILA, OBDOBJE_POROCILA, OBLIKA_POROCILA, "
-                               "ID_POROCILA_PARENT ) "),
-                QStringLiteral(" Values (") + values + QStringLiteral(") ")};
-            u.Execute();
+            execute({QStringLiteral(
+                         " Insert into NRS_DOG (DAN, POROCILO, ID_POROCILA, OZNAKA_ZAVEZANCA, "
+                         "REFSTPOROCILA, OBDOBJE_POROCILA, OBLIKA_POROCILA, "
+                         "ID_POROCILA_PARENT ) "),
+                     QStringLiteral(" Values (") + values + QStringLiteral(") ")});
         } else {
-            u.Close();
-            u.ClearBinds();
-            u.SQL() = QStringList{QStringLiteral(" UPDATE NRS_DOG SET OBDOBJE_POROCILA='") +
-                                      db::QuotedText(period) + QStringLiteral("', OBLIKA_POROCILA='") +
-                                      db::QuotedText(form) + QStringLiteral("' "),
-                                  QStringLiteral(" WHERE REFSTPOROCILA='") + db::QuotedText(reference) +
-                                      QStringLiteral("' AND DAN='") + d + QStringLiteral("' ")};
-            u.Execute();
+            execute({QStringLiteral(" UPDATE NRS_DOG SET OBDOBJE_POROCILA='") +
+                         db::QuotedText(period) + QStringLiteral("', OBLIKA_POROCILA='") +
+                         db::QuotedText(form) + QStringLiteral("' "),
+                     QStringLiteral(" WHERE REFSTPOROCILA='") + db::QuotedText(reference) +
+                         QStringLiteral("' AND DAN='") + d + QStringLiteral("' ")});
         }
-        u.Close();
     });
     // 4. Saved: the header is fixed, its cells can be edited.
-    for (QWidget *w : std::initializer_list<QWidget *>{ePorSWIFT, ePorRefSt, dtpPorDatum, cbPorObdobje,
-                                                       cbPorOblika, bPorociloShrani})
+    for (QWidget *w : std::initializer_list<QWidget *>{ePorSWIFT, ePorRefSt, dtpPorDatum,
+                                                       cbPorObdobje, cbPorOblika, bPorociloShrani})
         w->setEnabled(false);
     dbgPorocilo_Details->setEnabled(true);
 }
@@ -705,20 +728,7 @@ void ReportsTab::bBrisi1Click()
     odsDOG.Close();
     const QString t = db::DayText(dtpPorDatum->date(), m_ctx.session.formats());
     const QString c = db::IntLiteral(groupCode);
-    db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
-        db::TOracleQuery &u = m_ctx.uPorocilo;
-        u.Close();
-        u.ClearBinds();
-        u.SQL() = QStringList{QStringLiteral("DELETE FROM NRS_DOG "), QStringLiteral("WHERE ID_POROCILA=") + n,
-                              QStringLiteral("AND DAN='") + t + QStringLiteral("' "),
-                              QStringLiteral("AND POROCILO=") + c};
-        u.Execute();
-        u.SQL() = QStringList{QStringLiteral("DELETE FROM NRS_DOG_DETAILS "),
-                              QStringLiteral("WHERE DAN='") + t + QStringLiteral("' "),
-                              QStringLiteral("AND ID_POROCILA=") + n, QStringLiteral("AND POROCILO=") + c};
-        u.Execute();
-        u.Close();
-    });
+    writeBlock([&] { deleteReportRows(n, t, c); });
     // 4.
     if (odsSubPorocilo_Details.Active()) {
         odsSubPorocilo_Details.Close();

@@ -118,6 +118,15 @@ private:
     CellTarget headerCells();
     CellTarget subReportCells();
     QString subReportValues(const QString &reference);
+    // Runs `statements` as one write block through the window's statement; a refused write is
+    // rolled back and passed on, so the user reads the database's message.
+    void writeBlock(const std::function<void()> &statements);
+    // Replaces the statement of `uPorocilo` by `lines` and executes it.
+    void execute(const QStringList &lines);
+    // The two deletes of a report (its NRS_DOG row and its cells) on day `t`.
+    void deleteReportRows(const QString &n, const QString &t, const QString &c);
+    // "WHERE DAN=..." up to "AND IDSTOLPCA=..." for the current row of a cell list.
+    QStringList cellKeyLines(const db::TOracleDataSet &cells) const;
 
     WindowContext &m_ctx;
     QFormLayout *m_headerForm = nullptr;

@@ -42,11 +42,13 @@ static qint64 nextSubReportNumber(WindowContext &ctx, qint64 kind)
     db::TOracleDataSet &q = ctx.odsOsnPodatki;
     q.Close();
     q.ClearBinds();
-    q.setSQL({QStringLiteral(" SELECT NZV, (select NVL(max(CAST(REFSTPOROCILA as INTEGER))+1,0) FROM NRS_DOG "),
-              QStringLiteral(" where ID_POROCILA_PARENT<>0 "),
-              QStringLiteral(" ) AS MAXIdPor, (select KRT from NRS_SIF WHERE SSF='Porocila' and  "
-                             "SIF=:ID_POROCILA) as PorNZV FROM NRS_SIF "),
-              QStringLiteral(" where SSF='OznakaZavezanca' ")});
+    q.setSQL(
+        {QStringLiteral(
+             " SELECT NZV, (select NVL(max(CAST(REFSTPOROCILA as INTEGER))+1,0) FROM NRS_DOG "),
+         QStringLiteral(" where ID_POROCILA_PARENT<>0 "),
+         QStringLiteral(" ) AS MAXIdPor, (select KRT from NRS_SIF WHERE SSF='Porocila' and  "
+                        "SIF=:ID_POROCILA) as PorNZV FROM NRS_SIF "),
+         QStringLiteral(" where SSF='OznakaZavezanca' ")});
     q.DeclareBind(QStringLiteral("ID_POROCILA"), BindKind::Integer);
     q.BindValue(QStringLiteral("ID_POROCILA"), kind);
     q.Open();
@@ -64,9 +66,9 @@ void ReportsTab::cbSkpSubPorocilaChange()
     if (!kindBeingSet) {
         // 2.
         if (!kindName.isEmpty()) {
-            for (QWidget *w : std::initializer_list<QWidget *>{cbSubPorRefSt, cbIRBKatIzp, cbLastneOcene,
-                                                               cbVrstaLast, eValuta, eTrg, eBlago,
-                                                               cbSAKatIzp, bSubPorociloShrani})
+            for (QWidget *w : std::initializer_list<QWidget *>{
+                     cbSubPorRefSt, cbIRBKatIzp, cbLastneOcene, cbVrstaLast, eValuta, eTrg, eBlago,
+                     cbSAKatIzp, bSubPorociloShrani})
                 w->setEnabled(true);
             eECAI->setEnabled(takesEcai(kindName));
         }
@@ -79,7 +81,8 @@ void ReportsTab::cbSkpSubPorocilaChange()
             return; // no kind chosen: nothing to propose
         // 4.
         cbSubPorRefSt->setCurrentIndex(-1);
-        cbSubPorRefSt->setEditText(fiveDigits(nextSubReportNumber(m_ctx, selectedCode(cbSkpSubPorocila))));
+        cbSubPorRefSt->setEditText(
+            fiveDigits(nextSubReportNumber(m_ctx, selectedCode(cbSkpSubPorocila))));
         m_subFound = false;
     }
     // 5.
@@ -181,7 +184,8 @@ QString ReportsTab::subReportValues(const QString &reference)
                                   QStringLiteral("', ")
                             : QStringLiteral(" null ,");
     for (QComboBox *c : {cbLastneOcene, cbVrstaLast})
-        v += shown(c) ? QStringLiteral(" '") + quoted(shortCode(c->currentText())) + QStringLiteral("' ,")
+        v += shown(c) ? QStringLiteral(" '") + quoted(shortCode(c->currentText())) +
+                            QStringLiteral("' ,")
                       : QStringLiteral(" null ,");
     for (QLineEdit *e : {eValuta, eTrg, eBlago, eECAI})
         v += shown(e) ? QStringLiteral(" '") + quoted(e->text()) + QStringLiteral("' ,")
@@ -194,10 +198,11 @@ QString ReportsTab::subReportValues(const QString &reference)
 
 static QStringList subReportInsert(const QString &values)
 {
-    return {QStringLiteral(" Insert into NRS_DOG (DAN, POROCILO, ID_POROCILA, REFSTPOROCILA, "
-                           "ID_POROCILA_PARENT, TIPPOROCILA, IRBKATEGORIJA, LASTNEOCENE, VRSTALIST, "
-                           "VALUTA, TRG, BLAGO, ECAI, SAKATEGORIJA  ) "),
-            QStringLiteral(" Values (") + values + QStringLiteral(") ")};
+    return {
+        QStringLiteral(" Insert into NRS_DOG (DAN, POROCILO, ID_POROCILA, REFSTPOROCILA, "
+                       "ID_POROCILA_PARENT, TIPPOROCILA, IRBKATEGORIJA, LASTNEOCENE, VRSTALIST, "
+                       "VALUTA, TRG, BLAGO, ECAI, SAKATEGORIJA  ) "),
+        QStringLiteral(" Values (") + values + QStringLiteral(") ")};
 }
 
 void ReportsTab::bSubPorociloShraniClick()
@@ -205,23 +210,20 @@ void ReportsTab::bSubPorociloShraniClick()
     const QString reference = cbSubPorRefSt->currentText();
     const QString values = subReportValues(reference);
     const QString d = db::DayText(dtpPorDatum->date(), m_ctx.session.formats());
-    db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
+    writeBlock([&] {
         odsCheckNRS_DOG.Close();
         odsCheckNRS_DOG.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
         odsCheckNRS_DOG.Open();
         const bool exists = !odsCheckNRS_DOG.IsEmpty();
         odsCheckNRS_DOG.Close();
-        db::TOracleQuery &u = m_ctx.uPorocilo;
-        u.Close();
-        u.ClearBinds();
         if (!exists) {
-            u.SQL() = subReportInsert(values);
+            execute(subReportInsert(values));
         } else {
             QStringList sql{QStringLiteral(" UPDATE NRS_DOG SET DAN='") + d + QStringLiteral("' ")};
             auto set = [&](QWidget *field, const char *column, const QString &value) {
                 if (shown(field))
-                    sql << QStringLiteral(" , %1='").arg(QLatin1String(column)) + db::QuotedText(value) +
-                               QStringLiteral("' ");
+                    sql << QStringLiteral(" , %1='").arg(QLatin1String(column)) +
+                               db::QuotedText(value) + QStringLiteral("' ");
             };
             set(cbIRBKatIzp, "IRBKATEGORIJA", shortCode(cbIRBKatIzp->currentText()));
             set(cbLastneOcene, "LASTNEOCENE", shortCode(cbLastneOcene->currentText()));
@@ -231,12 +233,11 @@ void ReportsTab::bSubPorociloShraniClick()
             set(eBlago, "BLAGO", eBlago->text());
             set(eECAI, "ECAI", eECAI->text());
             set(cbSAKatIzp, "SAKATEGORIJA", shortCode(cbSAKatIzp->currentText()));
-            sql << QStringLiteral(" WHERE REFSTPOROCILA='") + db::QuotedText(reference) + QStringLiteral("' ")
+            sql << QStringLiteral(" WHERE REFSTPOROCILA='") + db::QuotedText(reference) +
+                       QStringLiteral("' ")
                 << QStringLiteral(" AND DAN='") + d + QStringLiteral("' ");
-            u.SQL() = sql;
+            execute(sql);
         }
-        u.Execute();
-        u.Close();
     });
     bSubPorociloShrani->setEnabled(false);
     bKopija->setEnabled(true);
@@ -258,14 +259,7 @@ void ReportsTab::bKopijaClick()
     cbSubPorRefSt->setEditText(reference);
     try {
         const QString values = subReportValues(reference);
-        db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
-            db::TOracleQuery &u = m_ctx.uPorocilo;
-            u.Close();
-            u.ClearBinds();
-            u.SQL() = subReportInsert(values);
-            u.Execute();
-            u.Close();
-        });
+        writeBlock([&] { execute(subReportInsert(values)); });
     } catch (...) {
         // The copy does not exist: the window keeps showing the sub-report it came from.
         cbSubPorRefSt->setEditText(previous);
@@ -294,30 +288,18 @@ void ReportsTab::bBrisiClick()
     const QString c = db::IntLiteral(m_subKind);
     const qint64 p = m_subParent;
     const qint64 groupCode = selectedCode(cbSkpPorocila);
-    db::runWriteBlock(m_ctx.session, db::OnWriteError::Raise, [&] {
-        db::TOracleQuery &u = m_ctx.uPorocilo;
-        u.Close();
-        u.ClearBinds();
-        u.SQL() = QStringList{QStringLiteral("DELETE FROM NRS_DOG "), QStringLiteral("WHERE ID_POROCILA=") + n,
-                              QStringLiteral("AND DAN='") + t + QStringLiteral("' "),
-                              QStringLiteral("AND POROCILO=") + c};
-        u.Execute();
-        u.SQL() = QStringList{QStringLiteral("DELETE FROM NRS_DOG_DETAILS "),
-                              QStringLiteral("WHERE DAN='") + t + QStringLiteral("' "),
-                              QStringLiteral("AND ID_POROCILA=") + n, QStringLiteral("AND POROCILO=") + c};
-        u.Execute();
+    writeBlock([&] {
+        deleteReportRows(n, t, c);
         openSubReportsOfHeader();
         const bool noneLeft = odsSubPorocilo_DOGXML.IsEmpty();
         odsSubPorocilo_DOGXML.Close();
         if (p > 0 && noneLeft) {
             // The header row goes with its last sub-report; its cells stay.
-            u.SQL() = QStringList{QStringLiteral("DELETE FROM NRS_DOG "),
-                                  QStringLiteral("WHERE DAN='") + t + QStringLiteral("' "),
-                                  QStringLiteral("AND ID_POROCILA=") + db::IntLiteral(p),
-                                  QStringLiteral("AND POROCILO=") + db::IntLiteral(groupCode)};
-            u.Execute();
+            execute({QStringLiteral("DELETE FROM NRS_DOG "),
+                     QStringLiteral("WHERE DAN='") + t + QStringLiteral("' "),
+                     QStringLiteral("AND ID_POROCILA=") + db::IntLiteral(p),
+                     QStringLiteral("AND POROCILO=") + db::IntLiteral(groupCode)});
         }
-        u.Close();
     });
     m_subFound = false;
     // 3.

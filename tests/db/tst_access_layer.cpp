@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+#include <time.h>
 
 using namespace vardel;
 using namespace vardel::db;
@@ -78,9 +80,7 @@ private Q_SLOTS:
         // Another connection holds an exclusive lock for the whole test.
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(db.path().toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr,
-                              nullptr, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
         TOracleQuery q(db.session());
         q.SQL() << QStringLiteral("INSERT INTO OSB VALUES (1, 'X', 'Y')");
         const QString message = messageOf([&] { q.Execute(); });
@@ -111,14 +111,16 @@ private Q_SLOTS:
         q.Execute();
         QVERIFY(q.Eof());
         q.ClearBinds();
-        QCOMPARE(messageOf([&] { q.Execute(); }), QStringLiteral("ORA-01008: not all variables bound"));
+        QCOMPARE(messageOf([&] { q.Execute(); }),
+                 QStringLiteral("ORA-01008: not all variables bound"));
 
         QCOMPARE(messageOf([&] { q.DeclareBind(QString(), BindKind::Integer); }),
                  QStringLiteral("You cannot declare a variable with an empty name"));
         QCOMPARE(messageOf([&] { q.BindValue(QStringLiteral("NIC"), 1); }),
                  QStringLiteral("Variable NIC not declared"));
         q.SQL().clear();
-        QCOMPARE(messageOf([&] { q.Execute(); }), QStringLiteral("ORA-00900: invalid SQL statement"));
+        QCOMPARE(messageOf([&] { q.Execute(); }),
+                 QStringLiteral("ORA-00900: invalid SQL statement"));
     }
 
     void fieldReading()
@@ -169,7 +171,8 @@ private Q_SLOTS:
     void textsReachTheTableExactlyAsTyped()
     {
         TestDatabase db;
-        const QString typed = QStringLiteral("O'Neil; DROP TABLE NRS_SIF; -- \"x\"\n\tčšžČŠŽ 'ab''c'");
+        const QString typed =
+            QStringLiteral("O'Neil; DROP TABLE NRS_SIF; -- \"x\"\n\tčšžČŠŽ 'ab''c'");
         db.exec(QStringLiteral("INSERT INTO OSB VALUES (7, 'X', ") + TextLiteral(typed) +
                 QStringLiteral(")"));
         QCOMPARE(db.scalar(QStringLiteral("select NAZIV from OSB where SFOSB=7")), typed);
@@ -195,8 +198,8 @@ private Q_SLOTS:
             db.exec(QStringLiteral("INSERT INTO NRS_DOG (ECAI) VALUES ('%1')")
                         .arg(QString(129, QLatin1Char('x'))));
         });
-        QCOMPARE(message,
-                 QStringLiteral("ORA-12899: value too large for column NRS_DOG.ECAI (maximum: 128)"));
+        QCOMPARE(message, QStringLiteral(
+                              "ORA-12899: value too large for column NRS_DOG.ECAI (maximum: 128)"));
         db.session().Rollback();
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from NRS_DOG")), QStringLiteral("0"));
     }
@@ -251,7 +254,8 @@ private Q_SLOTS:
         db.exec(QStringLiteral("DELETE FROM NRS_VRSTICE WHERE ID_POROCILA=1 AND IDVRSTICE>2"));
         set.Close();
         set.Open();
-        QCOMPARE(messageOf([&] { set.GotoBookmark(mark); }), QStringLiteral("Bookmark not found (3)"));
+        QCOMPARE(messageOf([&] { set.GotoBookmark(mark); }),
+                 QStringLiteral("Bookmark not found (3)"));
 
         QSignalSpy moved(&set, &TOracleDataSet::currentChanged);
         set.DisableControls();
@@ -262,8 +266,9 @@ private Q_SLOTS:
         QCOMPARE(moved.count(), 1);
 
         // SQL changes only while closed.
-        QVERIFY(messageOf([&] { set.setSQL({QStringLiteral("select 1 from OSB")}); })
-                    .contains(QStringLiteral("open dataset")));
+        QVERIFY(messageOf([&] {
+                    set.setSQL({QStringLiteral("select 1 from OSB")});
+                }).contains(QStringLiteral("open dataset")));
         QVERIFY(messageOf([&] { set.ExecuteSQL(); }).contains(QStringLiteral("open dataset")));
     }
 
@@ -282,7 +287,8 @@ private Q_SLOTS:
         other.LogonDatabase = db.path();
         other.LogOn();
         TOracleQuery q(other);
-        q.SQL() << QStringLiteral("select NAZIV from NRS_VRSTICE where ID_POROCILA=1 and IDVRSTICE=1");
+        q.SQL() << QStringLiteral(
+            "select NAZIV from NRS_VRSTICE where ID_POROCILA=1 and IDVRSTICE=1");
         q.Execute();
         QCOMPARE(q.FieldText(QStringLiteral("NAZIV")), QStringLiteral("Kapital 'temeljni'"));
 
@@ -330,8 +336,8 @@ private Q_SLOTS:
         const QString before = db.scalar(QStringLiteral("select count(*) from NRS_SIF"));
         // A failure inside the block leaves every table as before; Drop swallows it.
         const bool ok = runWriteBlock(db.session(), OnWriteError::Drop, [&] {
-            RunSQL(db.session(), QStringLiteral("INSERT INTO NRS_SIF VALUES ('X', 1, 'A', 'B', 'D', 0)"),
-                   false);
+            RunSQL(db.session(),
+                   QStringLiteral("INSERT INTO NRS_SIF VALUES ('X', 1, 'A', 'B', 'D', 0)"), false);
             RunSQL(db.session(), QStringLiteral("UPDATE NRS_SIF SET NZV='zamenjano'"), false);
             RunSQL(db.session(), QStringLiteral("INSERT INTO NRS_NI_TABELE VALUES (1)"), false);
         });
@@ -349,10 +355,91 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from NRS_SIF")), before);
         // The read-write declaration must open the transaction.
         RunSQL(db.session(), QStringLiteral("DELETE FROM OSB"), false);
-        QCOMPARE(messageOf([&] { db.session().BeginReadWrite(); }),
-                 QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction"));
+        QCOMPARE(
+            messageOf([&] { db.session().BeginReadWrite(); }),
+            QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction"));
         db.session().Rollback();
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from OSB")), QStringLiteral("1"));
+    }
+
+    // A result of many rows is fetched in blocks and its repeated texts are shared between
+    // rows: every value must still land in its own row, trimmed, with NULLs kept.
+    void largeResultKeepsEveryValueInItsRow()
+    {
+        TestDatabase db(false);
+        TOracleDataSet set(db.session(), QStringLiteral("odsVeliko"));
+        set.setSQL({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                   "FROM n WHERE i < 5000)"),
+                    QStringLiteral("SELECT i AS NR, 'ime ' || (i % 3) || '  ' AS PONAVLJA, "
+                                   "'vrstica ' || i AS RAZLICNO,"),
+                    QStringLiteral("CASE WHEN i % 7 = 0 THEN NULL ELSE i * 0.5 END AS POL "
+                                   "FROM n ORDER BY i")});
+        set.Open();
+        QCOMPARE(set.RecordCount(), 5000);
+        const WorkstationFormats formats;
+        int row = 0;
+        for (set.First(); !set.Eof(); set.Next()) {
+            ++row;
+            const QString at = QStringLiteral(" (row %1)").arg(row);
+            QCOMPARE(set.Field(QStringLiteral("NR")).AsInteger(), row);
+            QCOMPARE(set.Field(QStringLiteral("PONAVLJA")).AsString() + at,
+                     QStringLiteral("ime %1").arg(row % 3) + at);
+            QCOMPARE(set.Field(QStringLiteral("RAZLICNO")).AsString() + at,
+                     QStringLiteral("vrstica %1").arg(row) + at);
+            const TField pol = set.Field(QStringLiteral("pol"));
+            QCOMPARE(pol.IsNull(), row % 7 == 0);
+            QCOMPARE(pol.AsString() + at,
+                     (row % 7 == 0 ? QString() : formats.formatNumber(row * 0.5)) + at);
+        }
+        QCOMPARE(row, 5000);
+    }
+
+    // Field names are remembered as callers write them; a reopen with other columns must not
+    // find a column of the previous statement.
+    void fieldNamesFollowTheStatement()
+    {
+        TestDatabase db;
+        TOracleDataSet set(db.session(), QStringLiteral("odsSIF"));
+        set.setSQL({QStringLiteral("select SSF, KRT, NZV from NRS_SIF where SSF='OBD' and "
+                                   "KRT='M'")});
+        set.Open();
+        QCOMPARE(set.Field(QStringLiteral("krt")).AsString(), QStringLiteral("M"));
+        QCOMPARE(set.Field(QStringLiteral("Nzv")).AsString(), QStringLiteral("Mesečno"));
+        set.Close();
+        set.setSQL({QStringLiteral("select KRT as NZV, SSF from NRS_SIF where SSF='OBD' and "
+                                   "KRT='M'")});
+        set.Open();
+        QCOMPARE(set.Field(QStringLiteral("Nzv")).AsString(), QStringLiteral("M"));
+        QCOMPARE(messageOf([&] { set.Field(QStringLiteral("krt")); }),
+                 QStringLiteral("odsSIF: Field 'krt' not found"));
+    }
+
+    // A stored time of day reads back as it is stored, also on the day the clocks go forward.
+    void timeOfDayReadsAsStored()
+    {
+        const QByteArray previousTz = qgetenv("TZ");
+        qputenv("TZ", "Europe/Ljubljana");
+        tzset();
+        auto restore = qScopeGuard([&] {
+            if (previousTz.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", previousTz);
+            tzset();
+        });
+        TestDatabase db(false);
+        db.exec(QStringLiteral("INSERT INTO NRS_DOG_NN (ID_DOG_NN, CREATE_DATE, CREATE_TIME) "
+                               "VALUES (1, '29.03.2026', '29.03.2026 10:15:00')"));
+        TOracleQuery q(db.session());
+        q.SQL() << QStringLiteral("select CREATE_DATE, CREATE_TIME from NRS_DOG_NN");
+        q.Execute();
+        QCOMPARE(q.FieldText(QStringLiteral("CREATE_DATE")), QStringLiteral("29.03.2026"));
+        QCOMPARE(q.FieldText(QStringLiteral("CREATE_TIME")), QStringLiteral("29.03.2026 10:15:00"));
+        auto set = OpenSQL(db.session(), QStringLiteral("select * from NRS_DOG_NN"));
+        QCOMPARE(set->Field(QStringLiteral("CREATE_TIME")).AsString(),
+                 QStringLiteral("29.03.2026 10:15:00"));
+        QCOMPARE(set->Field(QStringLiteral("CREATE_TIME")).AsDateTime(),
+                 QDateTime(QDate(2026, 3, 29), QTime(10, 15)));
     }
 
     void runSqlWithoutCommitStaysUncommitted()
@@ -373,7 +460,8 @@ private Q_SLOTS:
     void adminCommand()
     {
         QTemporaryDir dir;
-        const QString admin = QCoreApplication::applicationDirPath() + QStringLiteral("/vardel-admin");
+        const QString admin =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/vardel-admin");
         const QString path = dir.filePath(QStringLiteral("demo.db"));
         QProcess p;
         p.start(admin, {QStringLiteral("init"), path, QStringLiteral("--demo")});
@@ -391,13 +479,15 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
                  QStringLiteral("KRT\tNZV\nM\tMesečno\nQ\tČetrtletno\n"));
         p.start(admin, {QStringLiteral("sql"), path,
-                        QStringLiteral("UPDATE NRS_SIF SET NZV='Mesec\tdni' WHERE SSF='OBD' AND KRT='M'")});
+                        QStringLiteral(
+                            "UPDATE NRS_SIF SET NZV='Mesec\tdni' WHERE SSF='OBD' AND KRT='M'")});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         p.start(admin, {QStringLiteral("sql"), path,
                         QStringLiteral("select NZV from NRS_SIF where SSF='OBD' and KRT='M'")});
         QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("NZV\nMesec\\tdni\n"));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 QStringLiteral("NZV\nMesec\\tdni\n"));
         p.start(admin, {QStringLiteral("sql"), dir.filePath(QStringLiteral("ni.db")),
                         QStringLiteral("select 1 from OSB")});
         QVERIFY(p.waitForFinished(60000));
