@@ -41,14 +41,23 @@ FieldKind kindFromDeclaredType(const char *declared, int &size)
 }
 
 // SQLite reports a named CHECK constraint as "CHECK constraint failed: <name>"; the schema
-// names each such constraint with the database message the user should read.
+// names each such constraint with the database message the user should read. Key and NOT NULL
+// violations get Oracle's error codes in front of SQLite's description of them.
 QString databaseMessage(sqlite3 *handle, int rc)
 {
-    QString text = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
-                          : QString::fromUtf8(sqlite3_errstr(rc));
+    QString text =
+        handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
     const QLatin1StringView check("CHECK constraint failed: ");
+    const QLatin1StringView unique("UNIQUE constraint failed: ");
+    const QLatin1StringView notNull("NOT NULL constraint failed: ");
     if (text.startsWith(check))
         text = text.mid(check.size());
+    else if (text.startsWith(unique))
+        text = QStringLiteral("ORA-00001: unique constraint violated (%1)")
+                   .arg(text.mid(unique.size()));
+    else if (text.startsWith(notNull))
+        text =
+            QStringLiteral("ORA-01400: cannot insert NULL into (%1)").arg(text.mid(notNull.size()));
     return text;
 }
 
@@ -275,7 +284,8 @@ SqliteBackend::SqliteBackend(const QString &path, OpenMode mode, int busyTimeout
     if (info.exists() && info.isDir())
         throw EOracleError(QStringLiteral("\"%1\" je mapa, ne datoteka baze podatkov.").arg(path));
 
-    m_connectionName = QStringLiteral("vardel-sqlite-%1").arg(connectionCounter.fetchAndAddOrdered(1));
+    m_connectionName =
+        QStringLiteral("vardel-sqlite-%1").arg(connectionCounter.fetchAndAddOrdered(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         if (!db.isValid()) {
@@ -348,7 +358,8 @@ void SqliteBackend::execRaw(const char *sql)
     char *error = nullptr;
     const int rc = sqlite3_exec(m_handle, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString text = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString text =
+            error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
         throw EOracleError(text, rc);
     }
@@ -372,8 +383,8 @@ void SqliteBackend::execute(const QString &statement, const std::vector<BoundVal
         throw EOracleError(QStringLiteral("ORA-00900: invalid SQL statement"));
     if (t.setTransaction) {
         if (!sqlite3_get_autocommit(m_handle))
-            throw EOracleError(
-                QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction"));
+            throw EOracleError(QStringLiteral(
+                "ORA-01453: SET TRANSACTION must be first statement of transaction"));
         // The write lock is taken at once: a busy database waits here, not half-way.
         execRaw("BEGIN IMMEDIATE");
         return;

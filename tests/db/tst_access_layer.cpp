@@ -308,7 +308,9 @@ private Q_SLOTS:
         // A refused post: undone in the database, the row stays in editing.
         set.Insert();
         set.setFieldValue(QStringLiteral("IDVRSTICE"), qint64(9)); // duplicate key
-        QVERIFY(messageOf([&] { set.Post(); }).contains(QStringLiteral("UNIQUE")));
+        QCOMPARE(messageOf([&] { set.Post(); }),
+                 QStringLiteral("ORA-00001: unique constraint violated (NRS_VRSTICE.ID_POROCILA, "
+                                "NRS_VRSTICE.IDVRSTICE)"));
         QCOMPARE(set.state(), TOracleDataSet::State::Insert);
         set.Cancel();
         QCOMPARE(set.state(), TOracleDataSet::State::Browse);
