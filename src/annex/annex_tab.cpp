@@ -51,15 +51,16 @@ AnnexTab::AnnexTab(QWidget *parent) : QWidget(parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     bDodajDogNn = makeButton("bDodajDogNn", QStringLiteral("Dodaj"), split);
     bSpremeniDogNn = makeButton("bSpremeniDogNn", QStringLiteral("Spremeni"), split);
-    QWidget *left = column(split, makeLabel(QStringLiteral("Seznam poročil:"), DBGrid1, split), nullptr,
-                           {bDodajDogNn, bSpremeniDogNn}, DBGrid1);
+    QWidget *left = column(split, makeLabel(QStringLiteral("Seznam poročil:"), DBGrid1, split),
+                           nullptr, {bDodajDogNn, bSpremeniDogNn}, DBGrid1);
     left->setMinimumWidth(260);
 
     report_nr = new QComboBox(split);
     report_nr->setObjectName(QStringLiteral("report_nr"));
-    report_nr->addItems({QStringLiteral("Posredniško poslovanje"), QStringLiteral("Poravnalno poslovanje"),
-                         QStringLiteral("Priloga k izkazu poslovnega izida"),
-                         QStringLiteral("Priloga k poslovnemu poročilu"), QStringLiteral("Preklic")});
+    report_nr->addItems(
+        {QStringLiteral("Posredniško poslovanje"), QStringLiteral("Poravnalno poslovanje"),
+         QStringLiteral("Priloga k izkazu poslovnega izida"),
+         QStringLiteral("Priloga k poslovnemu poročilu"), QStringLiteral("Preklic")});
     report_nr->setCurrentIndex(-1);
     DBGrid2 = new DBGrid(split);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
@@ -67,8 +68,8 @@ AnnexTab::AnnexTab(QWidget *parent) : QWidget(parent)
     bDodajDogNNDet = makeButton("bDodajDogNNDet", QStringLiteral("Dodaj"), split);
     bSpremeniDogNnDet = makeButton("bSpremeniDogNnDet", QStringLiteral("Spremeni"), split);
     bBrisiDet = makeButton("bBrisiDet", QStringLiteral("Briši"), split);
-    QWidget *middle = column(split, makeLabel(QStringLiteral("Vrste prilog:"), report_nr, split), report_nr,
-                             {bDodajDogNNDet, bSpremeniDogNnDet, bBrisiDet}, DBGrid2);
+    QWidget *middle = column(split, makeLabel(QStringLiteral("Vrste prilog:"), report_nr, split),
+                             report_nr, {bDodajDogNNDet, bSpremeniDogNnDet, bBrisiDet}, DBGrid2);
     middle->setMinimumWidth(356);
 
     detail_nr = new QComboBox(split);
@@ -83,10 +84,9 @@ AnnexTab::AnnexTab(QWidget *parent) : QWidget(parent)
            {bdodajNNDet1, BSpremeniDogNnDet1, bBrisiDogNndet1}, DBGrid3);
 
     // The annex actions are not part of this version: their controls stand, disabled.
-    for (QWidget *w : std::initializer_list<QWidget *>{bXmlNn, bDodajDogNn, bSpremeniDogNn, report_nr,
-                                                       bDodajDogNNDet, bSpremeniDogNnDet, bBrisiDet,
-                                                       detail_nr, bdodajNNDet1, BSpremeniDogNnDet1,
-                                                       bBrisiDogNndet1})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             bXmlNn, bDodajDogNn, bSpremeniDogNn, report_nr, bDodajDogNNDet, bSpremeniDogNnDet,
+             bBrisiDet, detail_nr, bdodajNNDet1, BSpremeniDogNnDet1, bBrisiDogNndet1})
         w->setEnabled(false);
 }
 

@@ -16,8 +16,8 @@ void FillSIF(db::TOracleDataSet &odsSIF, const QString &list, qint64 parent, QCo
         sql << QStringLiteral(" WHERE Parent=") + QString::number(parent);
     odsSIF.setSQL(sql);
     odsSIF.Open();
-    odsSIF.setFilter(QStringLiteral("SSF = '") + QString(list).replace(u'\'', QStringLiteral("''")) +
-                     QStringLiteral("' "));
+    odsSIF.setFilter(QStringLiteral("SSF = '") +
+                     QString(list).replace(u'\'', QStringLiteral("''")) + QStringLiteral("' "));
     odsSIF.setFiltered(true);
     const QSignalBlocker blocker(combo);
     combo->clearEditText();

@@ -7,8 +7,8 @@
 #include "dispatch/sign_tab.h"
 #include "reports/reports_tab.h"
 #include "reports/review_tab.h"
-#include "widgets/db_grid.h"
 #include "shell/dialogs.h"
+#include "widgets/db_grid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -102,9 +102,9 @@ void TfVARDEL_BPD::FormShow()
         OracleSession1.LogOn();
         // 2. The report catalogue (it grows as the code list does).
         qSkpPorocila.Close();
-        qSkpPorocila.SQL() = QStringList{QStringLiteral(" select * from NRS_SIF "),
-                                         QStringLiteral(" where ssf='Porocila' "),
-                                         QStringLiteral(" ORDER BY SIF ")};
+        qSkpPorocila.SQL() =
+            QStringList{QStringLiteral(" select * from NRS_SIF "),
+                        QStringLiteral(" where ssf='Porocila' "), QStringLiteral(" ORDER BY SIF ")};
         qSkpPorocila.Execute();
         PorList.clear();
         for (; !qSkpPorocila.Eof(); qSkpPorocila.Next())
@@ -127,9 +127,9 @@ void TfVARDEL_BPD::FormShow()
         qSkpPorocila.Close();
         // 4.
         if (t.cbSkpPorocila->currentText().isEmpty()) {
-            for (QWidget *w : std::initializer_list<QWidget *>{t.ePorSWIFT, t.ePorRefSt, t.dtpPorDatum,
-                                                               t.cbPorObdobje, t.cbPorOblika,
-                                                               t.bPorociloShrani, t.dbgPorocilo_Details})
+            for (QWidget *w : std::initializer_list<QWidget *>{
+                     t.ePorSWIFT, t.ePorRefSt, t.dtpPorDatum, t.cbPorObdobje, t.cbPorOblika,
+                     t.bPorociloShrani, t.dbgPorocilo_Details})
                 w->setEnabled(false);
         }
         // 5.
@@ -139,7 +139,8 @@ void TfVARDEL_BPD::FormShow()
     t.updateCellMenus();
     odsOsnPodatki.Close();
     odsOsnPodatki.ClearBinds();
-    odsOsnPodatki.setSQL({QStringLiteral(" select NZV as MatSteZav from NRS_SIF WHERE SSF='MatSteZav' ")});
+    odsOsnPodatki.setSQL(
+        {QStringLiteral(" select NZV as MatSteZav from NRS_SIF WHERE SSF='MatSteZav' ")});
     odsOsnPodatki.Open();
     if (values.MatSteZav.isEmpty())
         values.MatSteZav = odsOsnPodatki.Field(QStringLiteral("MatSteZav")).AsString();

@@ -53,8 +53,8 @@ int DataSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole &&
-                             role != Qt::AccessibleTextRole))
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole))
         return {};
     if (index.row() >= rowCount())
         return {};
@@ -138,7 +138,8 @@ void DBGrid::fitWidths()
     std::vector<int> minimum(m_widths.size());
     int fixed = 0, flexible = 0;
     for (size_t c = 0; c < m_widths.size(); ++c) {
-        const QString title = m_model->headerData(int(c), Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString title =
+            m_model->headerData(int(c), Qt::Horizontal, Qt::DisplayRole).toString();
         minimum[c] = fontMetrics().horizontalAdvance(title) + 18;
         if (m_widths[c] <= minimum[c])
             fixed += minimum[c];

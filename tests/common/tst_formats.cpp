@@ -14,8 +14,8 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("expected"); // invalid: refused
         QTest::newRow("short form") << "12.12.2026" << QDateTime(QDate(2026, 12, 12), QTime(0, 0));
         QTest::newRow("one digit") << "1.2.2026" << QDateTime(QDate(2026, 2, 1), QTime(0, 0));
-        QTest::newRow("with time") << "31.12.2008 13:05:09"
-                                   << QDateTime(QDate(2008, 12, 31), QTime(13, 5, 9));
+        QTest::newRow("with time")
+            << "31.12.2008 13:05:09" << QDateTime(QDate(2008, 12, 31), QTime(13, 5, 9));
         QTest::newRow("two-digit year") << "01.01.09" << QDateTime(QDate(2009, 1, 1), QTime(0, 0));
         QTest::newRow("no such day") << "31.02.2026" << QDateTime();
         QTest::newRow("iso is not the short form") << "2026-12-12" << QDateTime();

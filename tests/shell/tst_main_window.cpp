@@ -6,10 +6,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QAction>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -63,8 +63,8 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("Vardel v1.0.0.0"));
         QCOMPARE(w.size(), QSize(935, 560));
         QCOMPARE(w.PageControl1->count(), 5);
-        const QStringList tabs{"Poročila", "Nenumerična poročila", "Pregled", "Podpis in pošiljanje",
-                               "Nastavitve"};
+        const QStringList tabs{"Poročila", "Nenumerična poročila", "Pregled",
+                               "Podpis in pošiljanje", "Nastavitve"};
         for (int i = 0; i < tabs.size(); ++i)
             QCOMPARE(w.PageControl1->tabText(i), tabs[i]);
         QCOMPARE(w.PageControl1->currentIndex(), 0);
@@ -77,9 +77,9 @@ private Q_SLOTS:
                                       "Naložbe", "Preklici poročil"}));
         QCOMPARE(t.cbSkpPorocila->itemData(2).toLongLong(), 3);
         QVERIFY(t.cbSkpPorocila->currentText().isEmpty());
-        for (QWidget *field : std::initializer_list<QWidget *>{t.ePorSWIFT, t.ePorRefSt, t.dtpPorDatum,
-                                                               t.cbPorObdobje, t.cbPorOblika,
-                                                               t.bPorociloShrani})
+        for (QWidget *field :
+             std::initializer_list<QWidget *>{t.ePorSWIFT, t.ePorRefSt, t.dtpPorDatum,
+                                              t.cbPorObdobje, t.cbPorOblika, t.bPorociloShrani})
             QVERIFY2(!field->isEnabled(), qPrintable(field->objectName()));
         QVERIFY(!t.bBrisi1->isEnabled() && t.bBrisi1->isHidden());
         QVERIFY(!t.mPorAdd->isEnabled() && !t.mPorDel->isEnabled());
@@ -98,7 +98,8 @@ private Q_SLOTS:
     {
         WindowFixture f(false);
         for (int i = 0; i < 1100; ++i)
-            f.db.exec(QStringLiteral("INSERT INTO NRS_SIF VALUES ('Porocila', %1, 'K', 'Kind %1', 'D', 1)")
+            f.db.exec(QStringLiteral(
+                          "INSERT INTO NRS_SIF VALUES ('Porocila', %1, 'K', 'Kind %1', 'D', 1)")
                           .arg(1000 + i));
         f.window->guard([&] { f.window->FormShow(); });
         QCOMPARE(int(f.window->PorList.size()), 1112);
@@ -139,7 +140,9 @@ private Q_SLOTS:
         WindowFixture f;
         ReportsTab &t = *f.window->tsPorocila;
         // A group typed by hand that is no item: the list index error, shown; nothing else.
-        f.dialogs.press(QStringLiteral("OK")).press(QStringLiteral("OK")).press(QStringLiteral("OK"));
+        f.dialogs.press(QStringLiteral("OK"))
+            .press(QStringLiteral("OK"))
+            .press(QStringLiteral("OK"));
         QTest::keyClicks(t.cbSkpPorocila->lineEdit(), QStringLiteral("Xyz"));
         QCOMPARE(f.dialogs.shown().size(), 3); // once per typed character
         for (const auto &shown : f.dialogs.shown())
@@ -154,8 +157,9 @@ private Q_SLOTS:
         const auto widgets = f.window->findChildren<QWidget *>();
         int checked = 0;
         for (QWidget *w : widgets) {
-            const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
-                                 qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractItemView *>(w) ||
+            const bool control = qobject_cast<QAbstractButton *>(w) ||
+                                 qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+                                 qobject_cast<QAbstractItemView *>(w) ||
                                  qobject_cast<QDateTimeEdit *>(w);
             if (!control || w->focusPolicy() == Qt::NoFocus)
                 continue;
@@ -169,7 +173,8 @@ private Q_SLOTS:
             ++checked;
             QVERIFY2(!w->accessibleName().isEmpty(),
                      qPrintable(QStringLiteral("%1 (%2) has no accessible name")
-                                    .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))));
+                                    .arg(w->objectName(),
+                                         QString::fromLatin1(w->metaObject()->className()))));
         }
         QVERIFY(checked > 40);
     }

@@ -21,8 +21,9 @@ struct WindowFixture
         const QString ini = folder.filePath(QStringLiteral("VARDEL_BPD.ini"));
         QFile file(ini);
         if (file.open(QIODevice::WriteOnly))
-            file.write("[GnuPG]\r\nPath=\r\nUser=\r\nPassPhrase=\r\n[Splo\x9ano]\r\nATVP_Uporabnik=\r\n"
-                       "SIGPath=\r\nXMLPath=\r\n");
+            file.write(
+                "[GnuPG]\r\nPath=\r\nUser=\r\nPassPhrase=\r\n[Splo\x9ano]\r\nATVP_Uporabnik=\r\n"
+                "SIGPath=\r\nXMLPath=\r\n");
         file.close();
         const QDir bin(QCoreApplication::applicationDirPath());
         for (const QString &xsd : bin.entryList({QStringLiteral("*.xsd")}))
