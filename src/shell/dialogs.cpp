@@ -122,14 +122,14 @@ QString stripAccelerator(const QString &caption)
 
 ButtonDialog::ButtonDialog(QWidget *parent) : QDialog(parent, kFixedDialogFlags) {}
 
-QPushButton *ButtonDialog::addButton(const TMessageButton &spec)
+QPushButton *ButtonDialog::addButton(const TMessageButton &definition)
 {
-    auto *button = new QPushButton(spec.caption, this);
-    button->setObjectName(spec.name);
-    button->setAccessibleName(stripAccelerator(spec.caption));
+    auto *button = new QPushButton(definition.caption, this);
+    button->setObjectName(definition.name);
+    button->setAccessibleName(stripAccelerator(definition.caption));
     m_buttons.append(button);
-    m_results.insert(button, spec.result);
-    const int result = spec.result;
+    m_results.insert(button, definition.result);
+    const int result = definition.result;
     connect(button, &QPushButton::clicked, this, [this, result] {
         if (result == mrNone)
             Q_EMIT helpRequested();
@@ -220,9 +220,10 @@ TMessageForm::TMessageForm(const QString &caption, const QString &message, TMess
     // Buttons are 50 units wide; a caption that would not fit widens its own button.
     QList<int> widths;
     int groupWidth = 0;
-    for (const TMessageButton &spec : buttons) {
-        const int width = std::max(
-            du.horz(50), metrics.horizontalAdvance(stripAccelerator(spec.caption)) + du.horz(8));
+    for (const TMessageButton &definition : buttons) {
+        const int width =
+            std::max(du.horz(50),
+                     metrics.horizontalAdvance(stripAccelerator(definition.caption)) + du.horz(8));
         widths.append(width);
         groupWidth += width;
     }
@@ -342,7 +343,7 @@ std::unique_ptr<TMessageForm> UstvariSporocilo(const QString &message, TMsgDlgTy
     struct ButtonKind
     {
         TMsgDlgBtn flag;
-        TMessageButton spec;
+        TMessageButton definition;
     };
     static const ButtonKind kinds[] = {
         {TMsgDlgBtn::mbYes, {QStringLiteral("&Da"), mrYes, QStringLiteral("Yes")}},
@@ -380,11 +381,11 @@ std::unique_ptr<TMessageForm> UstvariSporocilo(const QString &message, TMsgDlgTy
         break;
     }
 
-    QList<TMessageButton> specs;
+    QList<TMessageButton> definitions;
     QList<TMsgDlgBtn> flags;
     for (const ButtonKind &kind : kinds) {
         if (buttons.testFlag(kind.flag)) {
-            specs.append(kind.spec);
+            definitions.append(kind.definition);
             flags.append(kind.flag);
         }
     }
@@ -399,8 +400,8 @@ std::unique_ptr<TMessageForm> UstvariSporocilo(const QString &message, TMsgDlgTy
         indexOfFirst({TMsgDlgBtn::mbOK, TMsgDlgBtn::mbYes, TMsgDlgBtn::mbRetry});
     const int escapeIndex =
         indexOfFirst({TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK});
-    return std::make_unique<TMessageForm>(caption, message, icon, specs, defaultIndex, escapeIndex,
-                                          dialogParent());
+    return std::make_unique<TMessageForm>(caption, message, icon, definitions, defaultIndex,
+                                          escapeIndex, dialogParent());
 }
 
 int PrikaziSporocilo(DialogHost &host, const QString &message, TMsgDlgType type,

@@ -128,7 +128,7 @@ Q_SIGNALS:
 
 protected:
     explicit ButtonDialog(QWidget *parent);
-    QPushButton *addButton(const TMessageButton &spec);
+    QPushButton *addButton(const TMessageButton &definition);
     void setDefaultButton(QPushButton *button);
     void setEscapeButton(QPushButton *button) { m_escape = button; }
     void keyPressEvent(QKeyEvent *event) override;
