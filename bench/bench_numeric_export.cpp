@@ -1,8 +1,10 @@
 // The numeric export of a large capital adequacy report (50 sub-reports of 2,000 cells each,
 // 100,000 cells) end to end, against building, serializing and validating the same document
 // with libxml2 alone. Both run in the same process and the ratio of their times is printed at
-// the end; "peak_rss_MB" is the process's peak resident size so far, so run each benchmark in
-// a process of its own (--benchmark_filter) to read it for that benchmark alone.
+// the end. On a shared machine the times drift; for a steadier ratio repeat and interleave:
+//   bench_numeric_export --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// "peak_rss_MB" is the process's peak resident size so far, so run each benchmark in a process
+// of its own (--benchmark_filter=BM_NumericExport, =BM_Libxml2Only) to read it for that one.
 
 #include "db/schema.h"
 #include "db/session.h"
@@ -349,33 +351,40 @@ void BM_Libxml2Only(benchmark::State &state)
     reportPeakMemory(state);
 }
 
-BENCHMARK(BM_NumericExport)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
-BENCHMARK(BM_Libxml2Only)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+BENCHMARK(BM_NumericExport)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_Libxml2Only)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// The console output, and the ratio of the export's time to libxml2's when both ran.
+// The console output, then the ratio of the export's time to libxml2's when both ran: of the
+// medians when the runs were repeated (--benchmark_repetitions), else of the single runs.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (single || median)
+                m_times[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                       run.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto exportTime = m_times.find("BM_NumericExport/min_time:5.000/real_time");
-        const auto libxmlTime = m_times.find("BM_Libxml2Only/min_time:5.000/real_time");
-        if (exportTime != m_times.end() && libxmlTime != m_times.end())
-            std::printf("ratio export / libxml2 alone: %.2f\n",
-                        exportTime->second / libxmlTime->second);
+        const auto exported = m_times.find("BM_NumericExport");
+        const auto libxml = m_times.find("BM_Libxml2Only");
+        if (exported != m_times.end() && libxml != m_times.end())
+            std::printf("ratio export / libxml2 alone: %.2f (real time), %.2f (CPU time)\n",
+                        exported->second.first / libxml->second.first,
+                        exported->second.second / libxml->second.second);
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::map<std::string, std::pair<double, double>> m_times;
 };
 
 } // namespace

@@ -17,6 +17,8 @@
 
 namespace vardel::nrs {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using db::FieldDef;
@@ -216,28 +218,32 @@ public:
     }
 
 private:
-    QString check(const char *name, const QString &value, const char *code) const
+    // Names and codes come as u""_s literals: no conversion per checked value.
+    QString check(const QString &name, const QString &value, const QString &code) const
     {
-        return ProveraFormata(QLatin1String(name), value, QLatin1String(code), m_formats);
+        return ProveraFormata(name, value, code, m_formats);
     }
 
-    QString swift() const { return check("OznakaZavezanca", m_in.swift, "11(x)"); }
+    QString swift() const { return check(u"OznakaZavezanca"_s, m_in.swift, u"11(x)"_s); }
     QString reportDate() const { return isoDate(m_in.reportDate); }
-    QString period() const { return check("ObdobjePorocila", ShortCode(m_in.periodText), "1(a)"); }
+    QString period() const
+    {
+        return check(u"ObdobjePorocila"_s, ShortCode(m_in.periodText), u"1(a)"_s);
+    }
 
     void buildCA(db::TOracleDataSet &headerCells)
     {
         TXMLCAType ca = m_root.CA();
         ca.setOznakaZavezanca(swift());
         ca.setCAReferencnaStevilkaPorocila(
-            check("CAReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+            check(u"CAReferencnaStevilkaPorocila"_s, m_in.reference, u"3(a)5(n)"_s));
         ca.setDatumPorocila(reportDate());
         ca.setObdobjePorocila(period());
-        ca.setCAOblikaPorocila(check("CAOblikaPorocila", ShortCode(m_in.formText), "3(a)"));
+        ca.setCAOblikaPorocila(check(u"CAOblikaPorocila"_s, ShortCode(m_in.formText), u"3(a)"_s));
         if (!headerCells.Active()) {
             headerCells.Close();
-            headerCells.BindValue(QStringLiteral("ID_POROCILA"), ExtractNumber(m_in.reference));
-            headerCells.BindValue(QStringLiteral("POROCILO"), m_in.groupCode);
+            headerCells.BindValue(u"ID_POROCILA"_s, ExtractNumber(m_in.reference));
+            headerCells.BindValue(u"POROCILO"_s, m_in.groupCode);
             headerCells.Open();
         }
         writeHeaderCells(headerCells, [&ca] { return ca.CAPostavke(); });
@@ -249,10 +255,10 @@ private:
         TXMLIzpType izp = m_root.Izpostavljenost();
         izp.setOznakaZavezanca(swift());
         izp.setIzpReferencnaStevilkaPorocila(
-            check("IzpReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+            check(u"IzpReferencnaStevilkaPorocila"_s, m_in.reference, u"3(a)5(n)"_s));
         izp.setDatumPorocila(reportDate());
         izp.setObdobjePorocila(period());
-        izp.setIzpOblikaPorocila(check("CAOblikaPorocila", ShortCode(m_in.formText), "6(a)"));
+        izp.setIzpOblikaPorocila(check(u"CAOblikaPorocila"_s, ShortCode(m_in.formText), u"6(a)"_s));
         writeHeaderCells(headerCells, [&izp] { return izp.IzpPostavke(); });
         writeSubReports<TXMLIzpPorociloType>([&izp] { return izp.IzpPodrobnosti(); });
     }
@@ -262,7 +268,7 @@ private:
         TXMLLikvType likv = m_root.Likvidnost();
         likv.setOznakaZavezanca(swift());
         likv.setLikvReferencnaStevilkaPorocila(
-            check("CAReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+            check(u"CAReferencnaStevilkaPorocila"_s, m_in.reference, u"3(a)5(n)"_s));
         likv.setDatumPorocila(reportDate());
         likv.setObdobjePorocila(period());
         writeHeaderCells(headerCells, [&likv] { return likv.LikvPostavke(); });
@@ -273,7 +279,7 @@ private:
         TXMLNALType nal = m_root.Nalozbe();
         nal.setOznakaZavezanca(swift());
         nal.setNALReferencnaStevilkaPorocila(
-            check("NALReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
+            check(u"NALReferencnaStevilkaPorocila"_s, m_in.reference, u"3(a)5(n)"_s));
         nal.setDatumPorocila(reportDate());
         nal.setObdobjePorocila(period());
         writeHeaderCells(headerCells, [&nal] { return nal.NALPostavke(); });
@@ -284,8 +290,8 @@ private:
         TXMLPreklicPorocilaType preklic = m_root.Preklici().Add();
         preklic.setOznakaZavezanca(swift());
         preklic.setReferencnaStevilkaPorocila(
-            check("ReferencnaStevilkaPorocila", m_in.reference, "3(a)5(n)"));
-        preklic.setCancelledFlag(QStringLiteral("C"));
+            check(u"ReferencnaStevilkaPorocila"_s, m_in.reference, u"3(a)5(n)"_s));
+        preklic.setCancelledFlag(u"C"_s);
     }
 
     // One item per row of the header's cell set, in the set's order. The list element is
@@ -295,7 +301,7 @@ private:
         if (!cells.Active())
             throw Exception(closedDataSetMessage(cells));
         const CellFields fields(cells);
-        const QString report = QStringLiteral("poročila %1").arg(m_in.reference);
+        const QString report = u"poročila %1"_s.arg(m_in.reference);
         const ControlsDisabled quiet(cells);
         std::optional<decltype(listOf())> list;
         for (cells.First(); !cells.Eof(); cells.Next()) {
@@ -311,8 +317,8 @@ private:
         constexpr bool capital = std::is_same_v<Porocilo, TXMLPorociloType>;
         db::TOracleDataSet &headers = *m_owner.m_subHeaders;
         headers.Close();
-        headers.BindValue(QStringLiteral("ID_POROCILA_PARENT"), ExtractNumber(m_in.reference));
-        headers.BindValue(QStringLiteral("DAN"), QDateTime(m_in.reportDate, QTime(0, 0)));
+        headers.BindValue(u"ID_POROCILA_PARENT"_s, ExtractNumber(m_in.reference));
+        headers.BindValue(u"DAN"_s, QDateTime(m_in.reportDate, QTime(0, 0)));
         headers.Open();
         const auto f = [&headers](const char *name) { return headers.Field(QLatin1String(name)); };
         const db::TField tip = f("TIPPOROCILA"), reference = f("REFSTPOROCILA"),
@@ -323,14 +329,14 @@ private:
                 list.emplace(listOf());
             Porocilo porocilo = list->Add();
             porocilo.setTipPorocila(
-                check("TipPorocila", tip.AsString(), capital ? "14(a)" : "14a"));
+                check(u"TipPorocila"_s, tip.AsString(), capital ? u"14(a)"_s : u"14a"_s));
             const QString subReference = reference.AsString();
             porocilo.setReferencnaStevilkaPorocila(
-                toUnsigned(check("ReferencnaStevilkaPorocila", subReference, "5(n)")));
+                toUnsigned(check(u"ReferencnaStevilkaPorocila"_s, subReference, u"5(n)"_s)));
             if constexpr (capital)
                 writeParameters(porocilo, f);
             writeSubReportCells(porocilo, kind.AsInteger(), number.AsInteger(),
-                                QStringLiteral("podporočila %1").arg(subReference));
+                                u"podporočila %1"_s.arg(subReference));
         }
     }
 
@@ -338,27 +344,34 @@ private:
     // in this order, DodatniParametri created by the first.
     template <class FieldOf> void writeParameters(TXMLPorociloType &porocilo, FieldOf f)
     {
-        const auto given = [&f](const char *column) { return f(column).AsString(); };
         const auto params = [&porocilo] { return porocilo.DodatniParametri(); };
-        QString v;
-        if (!(v = given("IRBKATEGORIJA")).isEmpty())
+        const auto given = [&f](const char *column, const auto &write) {
+            const QString value = f(column).AsString();
+            if (!value.isEmpty())
+                write(value);
+        };
+        given("IRBKATEGORIJA", [&](const QString &v) {
             params().setIRBKategorijaIzpostavljenosti(
-                toUnsigned(check("IRBKategorijaIzpostavljenosti", v, "1(n)")));
-        if (!(v = given("LASTNEOCENE")).isEmpty())
-            params().setLastneOceneLGDCF(check("LastneOceneLGDCF", v, "1(a)"));
-        if (!(v = given("VRSTALIST")).isEmpty())
-            params().setVrstaListinjenja(check("VrstaListinjenja", v, "1(a)"));
-        if (!(v = given("VALUTA")).isEmpty())
-            params().setValuta(check("Valuta", v, "3(a)"));
-        if (!(v = given("TRG")).isEmpty())
-            params().setTrg(check("Trg", v.toUpper(), "4(x)"));
-        if (!(v = given("BLAGO")).isEmpty())
-            params().setBlago(check("Blago", v, "40(x)"));
-        if (!(v = given("SAKATEGORIJA")).isEmpty())
+                toUnsigned(check(u"IRBKategorijaIzpostavljenosti"_s, v, u"1(n)"_s)));
+        });
+        given("LASTNEOCENE", [&](const QString &v) {
+            params().setLastneOceneLGDCF(check(u"LastneOceneLGDCF"_s, v, u"1(a)"_s));
+        });
+        given("VRSTALIST", [&](const QString &v) {
+            params().setVrstaListinjenja(check(u"VrstaListinjenja"_s, v, u"1(a)"_s));
+        });
+        given("VALUTA",
+              [&](const QString &v) { params().setValuta(check(u"Valuta"_s, v, u"3(a)"_s)); });
+        given("TRG",
+              [&](const QString &v) { params().setTrg(check(u"Trg"_s, v.toUpper(), u"4(x)"_s)); });
+        given("BLAGO",
+              [&](const QString &v) { params().setBlago(check(u"Blago"_s, v, u"40(x)"_s)); });
+        given("SAKATEGORIJA", [&](const QString &v) {
             params().setSAKategorijaIzpostavljenosti(
-                toUnsigned(check("SAKategorijaIzpostavljenosti", v, "2(n)")));
-        if (!(v = given("ECAI")).isEmpty())
-            params().setECAI(check("ECAI", v, "128(x)"));
+                toUnsigned(check(u"SAKategorijaIzpostavljenosti"_s, v, u"2(n)"_s)));
+        });
+        given("ECAI",
+              [&](const QString &v) { params().setECAI(check(u"ECAI"_s, v, u"128(x)"_s)); });
     }
 
     template <class Porocilo>
@@ -366,8 +379,8 @@ private:
     {
         db::TOracleDataSet &cells = *m_owner.m_subCells;
         cells.Close();
-        cells.BindValue(QStringLiteral("ID_POROCILA"), number);
-        cells.BindValue(QStringLiteral("POROCILO"), kind);
+        cells.BindValue(u"ID_POROCILA"_s, number);
+        cells.BindValue(u"POROCILO"_s, kind);
         cells.Open();
         const CellFields fields(cells);
         std::optional<TXMLPorociloPostavkeType> list;
@@ -384,30 +397,27 @@ private:
         const qint64 row = f.row.AsInteger();
         const qint64 column = f.column.AsInteger();
         const auto where = [&] {
-            return QStringLiteral("Napaka! Celica %1 (vrstica %2, stolpec %3): ")
-                .arg(report)
-                .arg(row)
-                .arg(column);
+            return u"Napaka! Celica %1 (vrstica %2, stolpec %3): "_s.arg(report).arg(row).arg(
+                column);
         };
         constexpr qint64 largest = std::numeric_limits<quint32>::max();
         if (row < 0)
-            throw Exception(where() + QStringLiteral("številka vrstice ne sme biti negativna."));
+            throw Exception(where() + u"številka vrstice ne sme biti negativna."_s);
         if (column < 0)
-            throw Exception(where() + QStringLiteral("številka stolpca ne sme biti negativna."));
+            throw Exception(where() + u"številka stolpca ne sme biti negativna."_s);
         if (row > largest || column > largest)
-            throw Exception(where() + QStringLiteral("številka vrstice ali stolpca je prevelika."));
+            throw Exception(where() + u"številka vrstice ali stolpca je prevelika."_s);
         const QString format = f.format.AsString();
         if (format.isEmpty())
             throw Exception(where() +
-                            QStringLiteral("stolpec nima določene vrste vrednosti (FORMAT je "
-                                           "prazen)."));
+                            u"stolpec nima določene vrste vrednosti (FORMAT je prazen)."_s);
         item.setVrsticaPostavke(quint32(row));
         item.setStolpecPostavke(quint32(column));
         switch (format.front().unicode()) {
         case u'S': {
             QString value;
             try {
-                value = check("StevilcnaVrednost", f.number.AsString(), "1(d)");
+                value = check(u"StevilcnaVrednost"_s, f.number.AsString(), u"1(d)"_s);
             } catch (const EConvertError &e) {
                 throw EConvertError(where() + e.message());
             } catch (const EFormatError &e) {
@@ -421,8 +431,7 @@ private:
             const QString stored = f.date.AsString();
             const std::optional<QDate> day = m_formats.parseDate(stored);
             if (!day)
-                throw EConvertError(where() +
-                                    QStringLiteral("'%1' is not a valid date").arg(stored));
+                throw EConvertError(where() + u"'%1' is not a valid date"_s.arg(stored));
             item.VrednostPostavke().setDatumVrednost(isoDate(*day));
             break;
         }
@@ -487,8 +496,8 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     const QDateTime now = m_clock();
     const QString yy = counterYear(now);
 
-    xml::Document document;
-    TXMLNRSRoot root = GetNRSRoot(document);
+    auto document = std::make_unique<xml::Document>();
+    TXMLNRSRoot root = GetNRSRoot(*document);
     root.element().setAttribute(QStringLiteral("xmlns:xsi"), QLatin1String(xml::kXsiNamespace));
     root.element().setAttribute(QStringLiteral("xsi:noNamespaceSchemaLocation"),
                                 QLatin1String(kNRSSchemaFile));
@@ -515,6 +524,10 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     root.setVersion(QStringLiteral("2.0"));
 
     Builder(*this, input, root).build(headerCells);
+    // One text is validated and saved. The tree is freed before the text is parsed again for
+    // the validation, so a large report does not hold both trees at once.
+    const QByteArray text = document->toXml();
+    document.reset();
 
     // Outside the guard: when the database refuses the declaration nothing is written and
     // nothing rolled back.
@@ -529,16 +542,16 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
         // name: a ".bad" of that name is replaced atomically, and an invalid document is never
         // left under the ".xml" name, not even when a ".bad" already exists.
         const xml::ValidationResult validation =
-            xml::SchemaValidator(m_schemaFolder).validate(document.toXml());
+            xml::SchemaValidator(m_schemaFolder).validate(text);
         if (validation.ok) {
-            document.save(xmlPath);
+            xml::Document::saveText(xmlPath, text);
             outcome.valid = true;
             outcome.path = xmlPath;
         } else {
             const QString badPath =
                 folder.filePath(exportFileName(QLatin1String(kNumericFilePrefix), registration,
                                                counter, yy, QStringLiteral(".bad")));
-            document.save(badPath);
+            xml::Document::saveText(badPath, text);
             // A ".xml" of this number from an earlier run is replaced by this document and then
             // renamed away; the end is the same as removing it.
             if (QFileInfo::exists(xmlPath) && !QFile::remove(xmlPath))

@@ -38,7 +38,8 @@ int usage()
              "                                            izvozi številčno poročilo v XML\n"
              "                                            (DATUM dd.mm.llll, kadar je poročilo\n"
              "                                            shranjeno na več dneh; MAPA privzeto\n"
-             "                                            mapa programa)\n";
+             "                                            mapa programa; izhodna koda 3:\n"
+             "                                            dokument ne ustreza shemi)\n";
     err().flush();
     return 2;
 }

@@ -296,7 +296,11 @@ QByteArray Document::toXml() const
 
 void Document::save(const QString &path) const
 {
-    const QByteArray text = toXml();
+    saveText(path, toXml());
+}
+
+void Document::saveText(const QString &path, const QByteArray &text)
+{
     const auto fail = [&path](const QString &reason) {
         return Exception(QStringLiteral("Datoteke '%1' ni mogoče zapisati: %2")
                              .arg(QDir::toNativeSeparators(path), reason));

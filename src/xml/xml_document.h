@@ -94,6 +94,9 @@ public:
     // On failure the temporary file is removed, an existing file is left as it was, and
     // vardel::Exception "Datoteke '<path>' ni mogoče zapisati: <reason>" is thrown.
     void save(const QString &path) const;
+    // Writes `text`, a document's toXml() taken earlier, to `path` exactly as save() does. For a
+    // caller that needs the text anyway (to validate it) and so serializes a large document once.
+    static void saveText(const QString &path, const QByteArray &text);
 
     _xmlDoc *handle() const { return m_doc.get(); }
 
