@@ -67,18 +67,6 @@ qint64 selectedCode(const QComboBox *combo)
     return combo->itemData(index).toLongLong();
 }
 
-QString shortCode(const QString &text)
-{
-    const qsizetype dash = text.indexOf(u'-');
-    return dash < 0 ? QString() : text.left(dash);
-}
-
-QString exportCode(const QString &text)
-{
-    const qsizetype dash = text.indexOf(u'-');
-    return dash < 0 ? text : text.left(dash);
-}
-
 void addCodeItem(QComboBox *combo, const QString &text, qint64 code)
 {
     combo->addItem(text, QVariant::fromValue<qint64>(code));

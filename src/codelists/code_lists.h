@@ -2,6 +2,8 @@
 // Code lists in combo boxes: an item's text is the list entry's name (report lists) or
 // KRT + "-" + NZV (every other list), and the item carries the entry's integer code.
 
+#include "reports/reference_numbers.h"
+
 #include <QString>
 
 class QComboBox;
@@ -26,12 +28,6 @@ QString FindByKRT(const QComboBox *combo, const QString &code);
 qint64 selectedCode(const QComboBox *combo);
 // Index of the chosen item: the current item when the text is its text, else -1.
 int chosenIndex(const QComboBox *combo);
-
-// The short code of a KRT-NZV text when saving: the text before its first "-"; empty when the
-// text holds no "-".
-QString shortCode(const QString &text);
-// The same as the export takes it: a text without "-" is its own short code.
-QString exportCode(const QString &text);
 
 // Appends an item with its code.
 void addCodeItem(QComboBox *combo, const QString &text, qint64 code);

@@ -4,6 +4,7 @@
 #include "nrs_xml/file_counter.h"
 #include "nrs_xml/vardel_bpd.h"
 #include "reports/format_check.h"
+#include "reports/reference_numbers.h"
 #include "xml/xml_document.h"
 #include "xml/xml_validator.h"
 
@@ -23,28 +24,6 @@ namespace {
 
 using db::FieldDef;
 using db::FieldKind;
-
-// The report number in a reference: leading ASCII letters removed, the rest a decimal integer
-// (0 when nothing is left); "CAP00012" gives 12, "CAP12A" is not a number.
-qint64 ExtractNumber(const QString &reference)
-{
-    qsizetype i = 0;
-    while (i < reference.size() && reference[i].unicode() < 128 && reference[i].isLetter())
-        ++i;
-    const QString rest = reference.mid(i);
-    if (rest.isEmpty())
-        return 0;
-    const auto number = parseInteger(rest);
-    if (!number)
-        throw EConvertError::notInteger(rest);
-    return *number;
-}
-
-// The stored code of a combo box text "KRT-NZV": the text before its first '-'.
-QString ShortCode(const QString &comboText)
-{
-    return comboText.section(QLatin1Char('-'), 0, 0);
-}
 
 // A checked value that the document holds as an unsigned integer.
 quint32 toUnsigned(const QString &text)
@@ -173,10 +152,10 @@ QStringList subPorociloDetailsXMLSQL()
                                << QStringLiteral("AND D.POROCILO=:POROCILO");
 }
 
-std::unique_ptr<db::TOracleDataSet> createPorociloDetails(db::TOracleSession &session)
+void declarePorociloDetails(db::TOracleDataSet &set)
 {
-    auto set = newDataSet(
-        session, QStringLiteral("odsPorocilo_Details"), porociloDetailsSQL(),
+    set.setSQL(porociloDetailsSQL());
+    set.setFieldDefs(
         {field("IDVRSTICE", FieldKind::Number, 0, {}, 3),
          field("NAZIVVRS", FieldKind::Text, 255, QStringLiteral("Vrstica"), 35),
          field("IDSTOLPCA", FieldKind::Number, 0, {}, 3),
@@ -186,8 +165,14 @@ std::unique_ptr<db::TOracleDataSet> createPorociloDetails(db::TOracleSession &se
          hidden("VREDNOST_T", FieldKind::Text, 4000), hidden("DAN", FieldKind::Date),
          hidden("POROCILO", FieldKind::Number), hidden("ID_POROCILA", FieldKind::Number),
          hidden("FORMAT", FieldKind::Text, 20)});
-    set->DeclareBind(QStringLiteral("POROCILO"), db::BindKind::Integer);
-    set->DeclareBind(QStringLiteral("ID_POROCILA"), db::BindKind::Integer);
+    set.DeclareBind(QStringLiteral("POROCILO"), db::BindKind::Integer);
+    set.DeclareBind(QStringLiteral("ID_POROCILA"), db::BindKind::Integer);
+}
+
+std::unique_ptr<db::TOracleDataSet> createPorociloDetails(db::TOracleSession &session)
+{
+    auto set = std::make_unique<db::TOracleDataSet>(session, QStringLiteral("odsPorocilo_Details"));
+    declarePorociloDetails(*set);
     return set;
 }
 
@@ -228,7 +213,7 @@ private:
     QString reportDate() const { return isoDate(m_in.reportDate); }
     QString period() const
     {
-        return check(u"ObdobjePorocila"_s, ShortCode(m_in.periodText), u"1(a)"_s);
+        return check(u"ObdobjePorocila"_s, exportCode(m_in.periodText), u"1(a)"_s);
     }
 
     void buildCA(db::TOracleDataSet &headerCells)
@@ -239,7 +224,7 @@ private:
             check(u"CAReferencnaStevilkaPorocila"_s, m_in.reference, u"3(a)5(n)"_s));
         ca.setDatumPorocila(reportDate());
         ca.setObdobjePorocila(period());
-        ca.setCAOblikaPorocila(check(u"CAOblikaPorocila"_s, ShortCode(m_in.formText), u"3(a)"_s));
+        ca.setCAOblikaPorocila(check(u"CAOblikaPorocila"_s, exportCode(m_in.formText), u"3(a)"_s));
         if (!headerCells.Active()) {
             headerCells.Close();
             headerCells.BindValue(u"ID_POROCILA"_s, ExtractNumber(m_in.reference));
@@ -258,7 +243,8 @@ private:
             check(u"IzpReferencnaStevilkaPorocila"_s, m_in.reference, u"3(a)5(n)"_s));
         izp.setDatumPorocila(reportDate());
         izp.setObdobjePorocila(period());
-        izp.setIzpOblikaPorocila(check(u"CAOblikaPorocila"_s, ShortCode(m_in.formText), u"6(a)"_s));
+        izp.setIzpOblikaPorocila(
+            check(u"CAOblikaPorocila"_s, exportCode(m_in.formText), u"6(a)"_s));
         writeHeaderCells(headerCells, [&izp] { return izp.IzpPostavke(); });
         writeSubReports<TXMLIzpPorociloType>([&izp] { return izp.IzpPodrobnosti(); });
     }

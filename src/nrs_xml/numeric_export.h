@@ -62,6 +62,8 @@ QStringList subPorociloDetailsXMLSQL(); // odsSubPorocilo_DetailsXML (sub-report
 // statement, the binds POROCILO and ID_POROCILA (integers) and its fields with the grid's
 // labels and widths. The window and the admin command both create it here.
 std::unique_ptr<db::TOracleDataSet> createPorociloDetails(db::TOracleSession &session);
+// Declares that statement, its binds and fields on a data set (the tab's two cell lists).
+void declarePorociloDetails(db::TOracleDataSet &set);
 
 class NumericExport
 {

@@ -3,6 +3,7 @@
 #include "codelists/code_lists.h"
 #include "common/errors.h"
 #include "db/literals.h"
+#include "nrs_xml/numeric_export.h"
 #include "shell/dialogs.h"
 #include "widgets/db_grid.h"
 
@@ -68,68 +69,6 @@ QString currentYear2()
 
 } // namespace
 
-QStringList cellListStatement()
-{
-    return {
-        QStringLiteral("select V.NAZIV as NazivVrs, S.Naziv as NazivSto,"),
-        QStringLiteral("(CASE WHEN S.FORMAT='StevilcnaVrednost' THEN CAST(D.VREDNOST_S as "
-                       "VARCHAR(100)) WHEN S.FORMAT='DatumVrednost' THEN CAST(D.VREDNOST_D as "
-                       "VARCHAR(100)) ELSE CAST(D.VREDNOST_T as VARCHAR(100)) END) as Vrednost,"),
-        QStringLiteral("D.IDVRSTICE, D.IDSTOLPCA, D.VREDNOST_D, D.VREDNOST_S, D.VREDNOST_T, D.Dan, "
-                       "D.POROCILO, D.ID_POROCILA, S.FORMAT"),
-        QStringLiteral("from NRS_DOG_DETAILS D JOIN NRS_Vrstice V ON D.IDVRSTICE=V.IDVRSTICE AND "
-                       "V.ID_POROCILA=D.POROCILO"),
-        QStringLiteral(
-            "JOIN NRS_Stolpci S  ON D.IDSTOLPCA=S.IDSTOLPCA AND S.ID_POROCILA=D.POROCILO"),
-        QStringLiteral("where D.POROCILO=:POROCILO"),
-        QStringLiteral("and D.ID_POROCILA=:ID_POROCILA"),
-        QStringLiteral("ORDER BY D.IDVRSTICE, D.IDSTOLPCA"),
-    };
-}
-
-void declareCellList(db::TOracleDataSet &set)
-{
-    set.setSQL(cellListStatement());
-    set.DeclareBind(QStringLiteral("POROCILO"), BindKind::Integer);
-    set.DeclareBind(QStringLiteral("ID_POROCILA"), BindKind::Integer);
-    set.setFieldDefs({
-        {QStringLiteral("IDVRSTICE"), FieldKind::Number, 0, QStringLiteral("IDVRSTICE"), 3},
-        {QStringLiteral("NAZIVVRS"), FieldKind::Text, 255, QStringLiteral("Vrstica"), 35},
-        {QStringLiteral("IDSTOLPCA"), FieldKind::Number, 0, QStringLiteral("IDSTOLPCA"), 3},
-        {QStringLiteral("NAZIVSTO"), FieldKind::Text, 255, QStringLiteral("Stolpec"), 35},
-        {QStringLiteral("VREDNOST"), FieldKind::Text, 100, QStringLiteral("Vrednost"), 15},
-        {QStringLiteral("VREDNOST_D"), FieldKind::Text, 10, {}, 0, false},
-        {QStringLiteral("VREDNOST_S"), FieldKind::Number, 0, {}, 0, false},
-        {QStringLiteral("VREDNOST_T"), FieldKind::Text, 4000, {}, 0, false},
-        {QStringLiteral("DAN"), FieldKind::Date, 0, {}, 0, false},
-        {QStringLiteral("POROCILO"), FieldKind::Number, 0, {}, 0, false},
-        {QStringLiteral("ID_POROCILA"), FieldKind::Number, 0, {}, 0, false},
-        {QStringLiteral("FORMAT"), FieldKind::Text, 20, {}, 0, false},
-    });
-}
-
-qint64 ExtractNumber(const QString &reference)
-{
-    qsizetype i = 0;
-    while (i < reference.size() && ((reference[i] >= u'A' && reference[i] <= u'Z') ||
-                                    (reference[i] >= u'a' && reference[i] <= u'z')))
-        ++i;
-    const QString rest = reference.mid(i);
-    if (rest.isEmpty())
-        return 0;
-    const auto number = parseInteger(rest);
-    if (!number)
-        throw EConvertError::notInteger(rest);
-    return *number;
-}
-
-QString fiveDigits(qint64 number)
-{
-    const QString digits = QString::number(std::llabs(number));
-    const QString padded = digits.size() < 5 ? QString(5 - digits.size(), u'0') + digits : digits;
-    return number < 0 ? QLatin1Char('-') + padded : padded;
-}
-
 ReportsTab::ReportsTab(WindowContext &context, QWidget *parent)
     : QWidget(parent), odsPorocilo_Details(context.session, QStringLiteral("odsPorocilo_Details")),
       odsSubPorocilo_Details(context.session, QStringLiteral("odsSubPorocilo_Details")),
@@ -141,8 +80,8 @@ ReportsTab::ReportsTab(WindowContext &context, QWidget *parent)
       odsStolpci(context.session, QStringLiteral("odsStolpci")), m_ctx(context)
 {
     setObjectName(QStringLiteral("tsPorocila"));
-    declareCellList(odsPorocilo_Details);
-    declareCellList(odsSubPorocilo_Details);
+    nrs::declarePorociloDetails(odsPorocilo_Details);
+    nrs::declarePorociloDetails(odsSubPorocilo_Details);
 
     odsDOG.setSQL({QStringLiteral("SELECT * FROM NRS_DOG"),
                    QStringLiteral("WHERE POROCILO=:POROCILO"),

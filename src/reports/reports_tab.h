@@ -3,6 +3,7 @@
 // sub-reports of that header with their cells (lower half), and the button "XML".
 
 #include "db/session.h"
+#include "reports/reference_numbers.h"
 #include "shell/window_context.h"
 
 #include <QWidget>
@@ -137,16 +138,5 @@ private:
     qint64 m_subParent = 0;
     bool m_subFound = false;
 };
-
-// The cell list statement of both cell grids and the export.
-QStringList cellListStatement();
-// Declares the cell list's fields and binds on a data set.
-void declareCellList(db::TOracleDataSet &set);
-
-// Reference numbers: leading letters A-Z/a-z removed, the rest a decimal integer ("" -> 0).
-// Throws EConvertError "'<rest>' is not a valid integer value".
-qint64 ExtractNumber(const QString &reference);
-// The number with at least five digits: 12 -> "00012".
-QString fiveDigits(qint64 number);
 
 } // namespace vardel
