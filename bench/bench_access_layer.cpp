@@ -18,6 +18,7 @@
 #include "db/session.h"
 #include "db/sqlite_backend.h"
 #include "db/sqlite_dialect.h"
+#include "nrs_xml/numeric_export.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,44 +53,11 @@ constexpr qint64 kCells = qint64(kRows) * kColumns;
 constexpr int kOtherReport = 2;
 constexpr int kOtherRows = 12500;
 
+// The cell list exactly as the tab declares it.
 const QStringList &cellListStatement()
 {
-    static const QStringList lines = {
-        QStringLiteral("select V.NAZIV as NazivVrs, S.Naziv as NazivSto,"),
-        QStringLiteral("(CASE WHEN S.FORMAT='StevilcnaVrednost' THEN CAST(D.VREDNOST_S as "
-                       "VARCHAR(100)) WHEN S.FORMAT='DatumVrednost' THEN CAST(D.VREDNOST_D as "
-                       "VARCHAR(100)) ELSE CAST(D.VREDNOST_T as VARCHAR(100)) END) as Vrednost,"),
-        QStringLiteral("D.IDVRSTICE, D.IDSTOLPCA, D.VREDNOST_D, D.VREDNOST_S, D.VREDNOST_T, "
-                       "D.Dan, D.POROCILO, D.ID_POROCILA, S.FORMAT"),
-        QStringLiteral("from NRS_DOG_DETAILS D JOIN NRS_Vrstice V ON D.IDVRSTICE=V.IDVRSTICE "
-                       "AND V.ID_POROCILA=D.POROCILO"),
-        QStringLiteral("JOIN NRS_Stolpci S  ON D.IDSTOLPCA=S.IDSTOLPCA AND "
-                       "S.ID_POROCILA=D.POROCILO"),
-        QStringLiteral("where D.POROCILO=:POROCILO"),
-        QStringLiteral("and D.ID_POROCILA=:ID_POROCILA"),
-        QStringLiteral("ORDER BY D.IDVRSTICE, D.IDSTOLPCA"),
-    };
+    static const QStringList lines = vardel::nrs::porociloDetailsSQL();
     return lines;
-}
-
-// The persistent fields of the cell list, in their declared order.
-std::vector<FieldDef> cellListFields()
-{
-    using K = FieldKind;
-    return {
-        {QStringLiteral("IDVRSTICE"), K::Number, 0, {}, 3, true},
-        {QStringLiteral("NAZIVVRS"), K::Text, 255, QStringLiteral("Vrstica"), 35, true},
-        {QStringLiteral("IDSTOLPCA"), K::Number, 0, {}, 3, true},
-        {QStringLiteral("NAZIVSTO"), K::Text, 255, QStringLiteral("Stolpec"), 35, true},
-        {QStringLiteral("VREDNOST"), K::Text, 100, QStringLiteral("Vrednost"), 15, true},
-        {QStringLiteral("VREDNOST_D"), K::Text, 10, {}, 0, false},
-        {QStringLiteral("VREDNOST_S"), K::Number, 0, {}, 0, false},
-        {QStringLiteral("VREDNOST_T"), K::Text, 4000, {}, 0, false},
-        {QStringLiteral("DAN"), K::Date, 0, {}, 0, false},
-        {QStringLiteral("POROCILO"), K::Number, 0, {}, 0, false},
-        {QStringLiteral("ID_POROCILA"), K::Number, 0, {}, 0, false},
-        {QStringLiteral("FORMAT"), K::Text, 20, {}, 0, false},
-    };
 }
 
 // --- seeding ---------------------------------------------------------------------------------
@@ -219,13 +187,10 @@ struct LayerCase
     {
         session.LogonDatabase = path;
         session.LogOn();
-        set.setSQL(cellListStatement());
-        set.setFieldDefs(cellListFields());
-        set.DeclareBind(QStringLiteral("POROCILO"), BindKind::Integer);
-        set.DeclareBind(QStringLiteral("ID_POROCILA"), BindKind::Integer);
+        vardel::nrs::declarePorociloDetails(set);
         set.BindValue(QStringLiteral("POROCILO"), kKind);
         set.BindValue(QStringLiteral("ID_POROCILA"), kReport);
-        for (const FieldDef &f : cellListFields())
+        for (const FieldDef &f : set.fieldDefs())
             names << f.name;
     }
 

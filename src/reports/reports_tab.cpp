@@ -394,6 +394,16 @@ void ReportsTab::deleteReportRows(const QString &n, const QString &t, const QStr
              QStringLiteral("AND ID_POROCILA=") + n, QStringLiteral("AND POROCILO=") + c});
 }
 
+bool ReportsTab::referenceExists(const QString &reference)
+{
+    odsCheckNRS_DOG.Close();
+    odsCheckNRS_DOG.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
+    odsCheckNRS_DOG.Open();
+    const bool exists = !odsCheckNRS_DOG.IsEmpty();
+    odsCheckNRS_DOG.Close();
+    return exists;
+}
+
 void ReportsTab::updateCellMenus()
 {
     mPorAdd->setEnabled(odsPorocilo_Details.Active());
@@ -604,11 +614,7 @@ void ReportsTab::bPorociloShraniClick()
     // 3. One write block; a refused write is rolled back and shown (the window stays as it was).
     const QString yy = currentYear2();
     writeBlock([&] {
-        odsCheckNRS_DOG.Close();
-        odsCheckNRS_DOG.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
-        odsCheckNRS_DOG.Open();
-        const bool exists = !odsCheckNRS_DOG.IsEmpty();
-        odsCheckNRS_DOG.Close();
+        const bool exists = referenceExists(reference);
         if (!exists) {
             // This year's file counter follows the new header's number, but never moves back:
             // a lower counter would name the next export like an earlier file and replace it.

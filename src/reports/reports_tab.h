@@ -126,6 +126,8 @@ private:
     void execute(const QStringList &lines);
     // The two deletes of a report (its NRS_DOG row and its cells) on day `t`.
     void deleteReportRows(const QString &n, const QString &t, const QString &c);
+    // Whether any NRS_DOG row carries `reference` (a header's or a sub-report's).
+    bool referenceExists(const QString &reference);
     // "WHERE DAN=..." up to "AND IDSTOLPCA=..." for the current row of a cell list.
     QStringList cellKeyLines(const db::TOracleDataSet &cells) const;
 

@@ -211,11 +211,7 @@ void ReportsTab::bSubPorociloShraniClick()
     const QString values = subReportValues(reference);
     const QString d = db::DayText(dtpPorDatum->date(), m_ctx.session.formats());
     writeBlock([&] {
-        odsCheckNRS_DOG.Close();
-        odsCheckNRS_DOG.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
-        odsCheckNRS_DOG.Open();
-        const bool exists = !odsCheckNRS_DOG.IsEmpty();
-        odsCheckNRS_DOG.Close();
+        const bool exists = referenceExists(reference);
         if (!exists) {
             execute(subReportInsert(values));
         } else {
