@@ -30,6 +30,13 @@ inline QString thisYear2()
     return QDate::currentDate().toString(QStringLiteral("yy"));
 }
 
+// This year's file counter as stored ("" when there is no counter row).
+inline QString fileCounter(TestDatabase &db)
+{
+    return db.scalar(QStringLiteral("select NZV from NRS_SIF where SSF='StDatoteke' and KRT='%1'")
+                         .arg(thisYear2()));
+}
+
 // Chooses the item with exactly this text, as a user picks it from the drop-down list.
 [[nodiscard]] inline bool choose(QComboBox *combo, const QString &text)
 {

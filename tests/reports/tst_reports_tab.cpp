@@ -41,12 +41,6 @@ void addCounter(ReportsFixture &f, const QString &counter)
                   .arg(thisYear2(), counter));
 }
 
-QString counter(ReportsFixture &f)
-{
-    return f.db.scalar(QStringLiteral("select NZV from NRS_SIF where SSF='StDatoteke' and KRT='%1'")
-                           .arg(thisYear2()));
-}
-
 } // namespace
 
 class TestReportsTab : public QObject
@@ -304,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(f.saveNewHeader("Kapitalska ustreznost"));
         QCOMPARE(f.db.scalar("select REFSTPOROCILA from NRS_DOG where ID_POROCILA=5"),
                  QStringLiteral("CAP00005"));
-        QCOMPARE(counter(f), after);
+        QCOMPARE(fileCounter(f.db), after);
         QCOMPARE(f.count("NRS_SIF", "SSF='StDatoteke'"), before.isEmpty() ? 0 : 1);
     }
 
@@ -327,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(f.db.rows("select DAN, ID_POROCILA, REFSTPOROCILA, OBDOBJE_POROCILA, "
                            "OBLIKA_POROCILA from NRS_DOG"),
                  QStringList{dayText(5) + "|3|CAP00003|L|KON"});
-        QCOMPARE(counter(f), QStringLiteral("2"));
+        QCOMPARE(fileCounter(f.db), QStringLiteral("2"));
         QVERIFY(!t.bPorociloShrani->isEnabled());
         QVERIFY(t.dbgPorocilo_Details->isEnabled());
     }
@@ -407,7 +401,7 @@ private Q_SLOTS:
         QVERIFY2(f.dialogs.shown()[0].text.startsWith("ORA-12899: value too large for column"),
                  qPrintable(f.dialogs.shown()[0].text));
         QCOMPARE(f.count("NRS_DOG"), 0);
-        QCOMPARE(counter(f), QStringLiteral("1"));
+        QCOMPARE(fileCounter(f.db), QStringLiteral("1"));
         QVERIFY(t.bPorociloShrani->isEnabled());
         QVERIFY(t.ePorRefSt->isEnabled());
         QVERIFY(!t.dbgPorocilo_Details->isEnabled());
@@ -431,7 +425,7 @@ private Q_SLOTS:
         QVERIFY2(f.dialogs.shown()[0].text.startsWith("ORA-12899"),
                  qPrintable(f.dialogs.shown()[0].text));
         QCOMPARE(f.count("NRS_DOG"), 1);
-        QCOMPARE(counter(f), QStringLiteral("1"));
+        QCOMPARE(fileCounter(f.db), QStringLiteral("1"));
         QVERIFY(t.bPorociloShrani->isEnabled());
     }
 

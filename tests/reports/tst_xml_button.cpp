@@ -16,12 +16,6 @@ QStringList exportedFiles(const ReportsFixture &f)
     return QDir(f.folder.path()).entryList({QStringLiteral("KALIN01_*")}, QDir::Files, QDir::Name);
 }
 
-QString counter(ReportsFixture &f)
-{
-    return f.db.scalar(QStringLiteral("select NZV from NRS_SIF where SSF='StDatoteke' and KRT='%1'")
-                           .arg(thisYear2()));
-}
-
 } // namespace
 
 class TestXmlButton : public QObject
@@ -39,7 +33,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.shown().last().text, QStringLiteral("XML generiran!"));
         const QString name = QStringLiteral("KALIN01_1234567_0001_%1.xml").arg(thisYear2());
         QCOMPARE(exportedFiles(f), QStringList{name});
-        QCOMPARE(counter(f), QStringLiteral("2"));
+        QCOMPARE(fileCounter(f.db), QStringLiteral("2"));
         QFile file(QDir(f.folder.path()).filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray xml = file.readAll();
@@ -50,7 +44,7 @@ private Q_SLOTS:
         f.dialogs.press(QStringLiteral("Ok"));
         f.t.Button1->click();
         QCOMPARE(exportedFiles(f).size(), 2);
-        QCOMPARE(counter(f), QStringLiteral("3"));
+        QCOMPARE(fileCounter(f.db), QStringLiteral("3"));
     }
 
     void invalidDocumentIsKeptAsBadWithItsReason()
@@ -70,7 +64,7 @@ private Q_SLOTS:
         QVERIFY2(notice.startsWith(QStringLiteral("XML ni v redu!\nvrstica ")), qPrintable(notice));
         QCOMPARE(exportedFiles(f),
                  QStringList{QStringLiteral("KALIN01_1234567_0001_%1.bad").arg(thisYear2())});
-        QCOMPARE(counter(f), QStringLiteral("1"));
+        QCOMPARE(fileCounter(f.db), QStringLiteral("1"));
         // The session is free for the next write: saving a cell works.
         f.answerCell({2, 2, QStringLiteral("naprej")});
         f.t.mPorAdd->trigger();
@@ -93,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.shown().size(), 1);
         QVERIFY(!f.dialogs.shown().last().text.isEmpty());
         QVERIFY(exportedFiles(f).isEmpty());
-        QCOMPARE(counter(f), QStringLiteral("1"));
+        QCOMPARE(fileCounter(f.db), QStringLiteral("1"));
     }
 };
 
