@@ -39,7 +39,7 @@ echo "== building $BIN"
   -DQT_NO_KEYWORDS -DQT_DISABLE_DEPRECATED_BEFORE=0x060000 \
   -Isrc $(pkg-config --cflags Qt6Core) \
   tests/fuzz/fuzz_format_check.cpp \
-  src/reports/format_check.cpp src/common/formats.cpp src/common/errors.cpp \
+  src/checks/format_check.cpp src/common/formats.cpp src/common/errors.cpp \
   $(pkg-config --libs Qt6Core) \
   -o "$BIN"
 

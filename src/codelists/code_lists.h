@@ -2,7 +2,7 @@
 // Code lists in combo boxes: an item's text is the list entry's name (report lists) or
 // KRT + "-" + NZV (every other list), and the item carries the entry's integer code.
 
-#include "reports/reference_numbers.h"
+#include "checks/reference_numbers.h"
 
 #include <QString>
 

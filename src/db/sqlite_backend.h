@@ -15,7 +15,8 @@ namespace vardel::db {
 class SqliteBackend final : public Backend
 {
 public:
-    enum class OpenMode {
+    enum class OpenMode
+    {
         ExistingOnly, // logon: the file must exist and be a database; nothing is created
         Create        // the admin command's "init": a new file
     };

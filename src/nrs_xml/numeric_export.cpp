@@ -3,8 +3,8 @@
 #include "common/errors.h"
 #include "nrs_xml/file_counter.h"
 #include "nrs_xml/vardel_bpd.h"
-#include "reports/format_check.h"
-#include "reports/reference_numbers.h"
+#include "checks/format_check.h"
+#include "checks/reference_numbers.h"
 #include "xml/xml_document.h"
 #include "xml/xml_validator.h"
 

@@ -3,7 +3,7 @@
 // sub-reports of that header with their cells (lower half), and the button "XML".
 
 #include "db/session.h"
-#include "reports/reference_numbers.h"
+#include "checks/reference_numbers.h"
 #include "shell/window_context.h"
 
 #include <QWidget>

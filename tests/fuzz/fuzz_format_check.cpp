@@ -11,7 +11,7 @@
 // returns a prefix of the value that never splits a surrogate pair, and "1(d)" returns a plain
 // decimal within half of the fifth decimal of the typed number.
 
-#include "reports/format_check.h"
+#include "checks/format_check.h"
 
 #include <QString>
 

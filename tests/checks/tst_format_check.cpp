@@ -1,7 +1,7 @@
 // The value check of the supervisor's documents: which values pass a format code and what
 // they become, and which fail with which error.
 
-#include "reports/format_check.h"
+#include "checks/format_check.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "reports/reference_numbers.h"
+#include "checks/reference_numbers.h"
 
 #include "common/errors.h"
 #include "common/formats.h"

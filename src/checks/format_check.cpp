@@ -1,4 +1,4 @@
-#include "reports/format_check.h"
+#include "checks/format_check.h"
 
 #include <QByteArray>
 #include <QList>
