@@ -241,7 +241,7 @@ struct RawCase
         if (sqlite3_open_v2(file.constData(), &h, flags, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + file.toStdString());
         registerSqliteFunctions(h, &formats);
-        sql = translateForSqlite(statementText(cellListStatement())).sql.toUtf8();
+        sql = translateForSqlite(statementText(cellListStatement()), formats).sql.toUtf8();
     }
     ~RawCase() { sqlite3_close(h); }
     RawCase(const RawCase &) = delete;

@@ -238,7 +238,6 @@ void BM_NumericExport(benchmark::State &state)
             state.SkipWithError(outcome.errors.join(QLatin1Char('\n')).toUtf8().constData());
             break;
         }
-        exporter.advanceCounter();
         state.PauseTiming();
         bytes = QFileInfo(outcome.path).size();
         QFile::remove(outcome.path);

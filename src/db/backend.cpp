@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "db/qt_backend.h"
+#include "db/schema.h"
 #include "db/sqlite_backend.h"
 
 #include <QFileInfo>
@@ -24,7 +25,7 @@ std::unique_ptr<Backend> connectBackend(const LogonParameters &logon)
     if (name.trimmed().isEmpty())
         throw EOracleError(QStringLiteral("Baza podatkov ni podana."));
     if (name.startsWith(QLatin1StringView("sqlite:"), Qt::CaseInsensitive))
-        return std::make_unique<SqliteBackend>(name.mid(7), SqliteBackend::OpenMode::ExistingOnly);
+        return openEmbeddedDatabase(name.mid(7));
     if (name.startsWith(QLatin1StringView("postgresql://"), Qt::CaseInsensitive) ||
         name.startsWith(QLatin1StringView("postgres://"), Qt::CaseInsensitive))
         throw EOracleError(QStringLiteral("Povezava s strežnikom PostgreSQL \"%1\" v tej "
@@ -37,7 +38,7 @@ std::unique_ptr<Backend> connectBackend(const LogonParameters &logon)
                                name.endsWith(QLatin1StringView(".sqlite3"), Qt::CaseInsensitive) ||
                                QFileInfo::exists(name);
     if (looksLikeFile)
-        return std::make_unique<SqliteBackend>(name, SqliteBackend::OpenMode::ExistingOnly);
+        return openEmbeddedDatabase(name);
     // An Oracle name: the OCI driver where a site has one, else an ODBC data source.
     if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
         return std::make_unique<QtSqlBackend>(QStringLiteral("QOCI"), logon);

@@ -13,6 +13,14 @@ namespace vardel::db {
 
 namespace {
 using T = ColumnType;
+
+// Oracle's NUMBER holds magnitudes below 1E126; an infinity never reaches a table.
+QString overflowCheck(const QString &table, const QString &column)
+{
+    return QStringLiteral("  CONSTRAINT \"ORA-01426: numeric overflow (%1.%2)\" "
+                          "CHECK (typeof(%2) NOT IN ('integer','real') OR abs(%2) < 1e126)")
+        .arg(table, column);
+}
 } // namespace
 
 const std::vector<TableDef> &schemaTables()
@@ -114,7 +122,6 @@ QString sqliteSchemaScript()
         const QString name = QLatin1String(table.name);
         QStringList lines;
         QStringList checks;
-        QStringList triggers;
         for (const ColumnDef &col : table.columns) {
             const QString c = QLatin1String(col.name);
             QString line = QStringLiteral("  %1 ").arg(c);
@@ -124,37 +131,30 @@ QString sqliteSchemaScript()
                 // Oracle refuses a text that is not a number in a number column.
                 checks << QStringLiteral("  CONSTRAINT \"ORA-01722: invalid number (%1.%2)\" "
                                          "CHECK (typeof(%2) IN ('integer','real','null'))")
-                              .arg(name, c);
+                              .arg(name, c)
+                       << overflowCheck(name, c);
                 break;
             case T::Number:
                 line += QStringLiteral("NUMBER");
-                for (const char *event : {"INSERT", "UPDATE OF"}) {
-                    const bool insert = QLatin1String(event) == QLatin1String("INSERT");
-                    triggers
-                        << QStringLiteral(
-                               "CREATE TRIGGER %1_%2_%3 AFTER %4 %5 ON %1 "
-                               "WHEN typeof(NEW.%2) = 'text' BEGIN "
-                               "UPDATE %1 SET %2 = ora_number(NEW.%2) WHERE rowid = NEW.rowid; "
-                               "END;")
-                               .arg(name, c, insert ? QStringLiteral("ins") : QStringLiteral("upd"),
-                                    QLatin1String(event), insert ? QString() : c);
-                }
+                // Numbers are stored as numbers: the statements' texts ('1234,5') are
+                // converted by the dialect with the workstation's decimal comma, as Oracle
+                // converts them, and anything else is refused here.
+                checks << QStringLiteral("  CONSTRAINT \"ORA-01722: invalid number (%1.%2)\" "
+                                         "CHECK (typeof(%2) IN ('integer','real','null'))")
+                              .arg(name, c)
+                       << overflowCheck(name, c);
                 break;
             case T::Date:
-                line += QStringLiteral("DATE COLLATE ORADATE");
-                for (const char *event : {"INSERT", "UPDATE OF"}) {
-                    const bool insert = QLatin1String(event) == QLatin1String("INSERT");
-                    triggers << QStringLiteral(
-                                    "CREATE TRIGGER %1_%2_%3 AFTER %4 %5 ON %1 "
-                                    "WHEN NEW.%2 IS NOT NULL AND ora_date(NEW.%2) IS NOT NEW.%2 "
-                                    "COLLATE BINARY "
-                                    "BEGIN "
-                                    "UPDATE %1 SET %2 = ora_date(NEW.%2) WHERE rowid = NEW.rowid; "
-                                    "END;")
-                                    .arg(name, c,
-                                         insert ? QStringLiteral("ins") : QStringLiteral("upd"),
-                                         QLatin1String(event), insert ? QString() : c);
-                }
+                // Days are stored as "yyyy-mm-dd" (with " hh:mm:ss" when there is a time of
+                // day), so they compare and sort as days with SQLite's own collation. The
+                // statements' days ('12.12.2026') are converted by the dialect; anything that is
+                // not a day in the stored form is refused here, without a function of the
+                // program, so the file can be checked and edited with any SQLite tool.
+                line += QStringLiteral("DATE");
+                checks << QStringLiteral("  CONSTRAINT \"ORA-01861: literal does not match format "
+                                         "string (%1.%2)\" CHECK (%2 IS NULL OR %2 IS date(%2) "
+                                         "OR (%2 IS datetime(%2) AND time(%2) <> '00:00:00'))")
+                              .arg(name, c);
                 break;
             case T::Text:
                 line += QStringLiteral("VARCHAR2(%1)").arg(col.width);
@@ -187,8 +187,9 @@ QString sqliteSchemaScript()
                           .arg(++n)
                           .arg(cols.join(QStringLiteral(", ")));
         }
-        script << triggers;
     }
+    script << QStringLiteral("PRAGMA application_id = %1;").arg(kVardelApplicationId)
+           << QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion);
     return script.join(QLatin1Char('\n'));
 }
 
@@ -197,6 +198,13 @@ void createEmbeddedDatabase(const QString &path, bool demo, bool replace)
     if (QFileInfo::exists(path)) {
         if (!replace)
             throw Exception(QStringLiteral("Datoteka \"%1\" že obstaja; ni prepisana.").arg(path));
+        // Removing the file of an open database would take its committed rows from under the
+        // program that uses it, without a word.
+        if (embeddedDatabaseInUse(path))
+            throw Exception(QStringLiteral("Baze \"%1\" ni mogoče zamenjati: je v uporabi (odprta "
+                                           "v drugem programu). Zaprite program, ki jo uporablja, "
+                                           "in poskusite znova.")
+                                .arg(path));
         for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
             const QString file = path + QLatin1String(suffix);
             if (QFileInfo::exists(file) && !QFile::remove(file))
@@ -219,6 +227,107 @@ void createEmbeddedDatabase(const QString &path, bool demo, bool replace)
             QFile::remove(path + QLatin1String(suffix));
         throw;
     }
+}
+
+namespace {
+
+QString sqlText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// A free name beside the database for its copy before an upgrade.
+QString backupPath(const QString &path)
+{
+    const QString base = path + QStringLiteral(".pred-nadgradnjo");
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+// Brings a database of the first version (days compared through a collation of the program's,
+// NUMBER columns with SQLite's numeric affinity) to the present schema, in one transaction,
+// after a copy of it has been written beside it. The rows are copied as they are: days were
+// stored "yyyy-mm-dd" and numbers as numbers already.
+void upgradeSchema(SqliteBackend &backend)
+{
+    const QString path = backend.path();
+    const QString backup = backupPath(path);
+    try {
+        backend.execRaw(("VACUUM INTO " + sqlText(backup)).toUtf8().constData());
+    } catch (const Exception &e) {
+        throw EOracleError(QStringLiteral("Baze \"%1\" ni mogoče nadgraditi: varnostne kopije ni "
+                                          "mogoče zapisati (%2).")
+                               .arg(path, e.message()));
+    }
+    try {
+        backend.execRaw("BEGIN IMMEDIATE");
+        QStringList drops;
+        {
+            auto rows = backend.queryText(
+                "SELECT group_concat(type || ' \"' || name || '\"', char(10)) FROM sqlite_master "
+                "WHERE type IN ('index','trigger') AND sql IS NOT NULL");
+            for (const QString &row : rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                drops << QStringLiteral("DROP ") + row;
+        }
+        for (const QString &drop : drops)
+            backend.execRaw(drop.toUtf8().constData());
+        for (const TableDef &table : schemaTables()) {
+            backend.execRaw(QStringLiteral("ALTER TABLE %1 RENAME TO %1__v1")
+                                .arg(QLatin1String(table.name))
+                                .toUtf8()
+                                .constData());
+        }
+        backend.execRaw(sqliteSchemaScript().toUtf8().constData());
+        for (const TableDef &table : schemaTables()) {
+            QStringList columns;
+            for (const ColumnDef &column : table.columns)
+                columns << QLatin1String(column.name);
+            const QString list = columns.join(QStringLiteral(", "));
+            backend.execRaw(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %1__v1; "
+                                           "DROP TABLE %1__v1;")
+                                .arg(QLatin1String(table.name), list)
+                                .toUtf8()
+                                .constData());
+        }
+        backend.execRaw("COMMIT");
+    } catch (const Exception &e) {
+        backend.rollback();
+        throw EOracleError(QStringLiteral("Baze \"%1\" ni mogoče nadgraditi: %2. Ostala je "
+                                          "nespremenjena; kopija je v \"%3\".")
+                               .arg(path, e.message(), backup));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SqliteBackend> openEmbeddedDatabase(const QString &path)
+{
+    auto backend = std::make_unique<SqliteBackend>(path, SqliteBackend::OpenMode::ExistingOnly);
+    const QString tables = backend->queryText(
+        "SELECT group_concat(upper(name), ',') FROM sqlite_master WHERE type='table'");
+    const QStringList present = tables.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int applicationId = backend->queryText("PRAGMA application_id").toInt();
+    const int version = backend->queryText("PRAGMA user_version").toInt();
+    QStringList missing;
+    for (const TableDef &table : schemaTables()) {
+        if (!present.contains(QLatin1String(table.name)))
+            missing << QLatin1String(table.name);
+    }
+    if ((applicationId != 0 && applicationId != kVardelApplicationId) ||
+        missing.size() == int(schemaTables().size()))
+        throw EOracleError(QStringLiteral("Datoteka \"%1\" ni baza Vardel: v njej ni tabele "
+                                          "NRS_SIF.")
+                               .arg(path));
+    if (!missing.isEmpty())
+        throw EOracleError(QStringLiteral("Baza \"%1\" ni popolna baza Vardel: manjka tabela %2.")
+                               .arg(path, missing.join(QStringLiteral(", "))));
+    if (version < kSchemaVersion && !backend->readOnly())
+        upgradeSchema(*backend);
+    return backend;
 }
 
 void loadDemoData(TOracleSession &session)

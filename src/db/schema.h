@@ -3,10 +3,12 @@
 // DDL (with the conversions that give Oracle's results) is generated from this description.
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace vardel::db {
 
+class SqliteBackend;
 class TOracleSession;
 
 enum class ColumnType
@@ -36,15 +38,28 @@ struct TableDef
 // The nine NRS_ tables and OSB.
 const std::vector<TableDef> &schemaTables();
 
-// The SQLite script that creates them: typed columns, DATE columns that keep real days
-// (stored "yyyy-mm-dd", compared and ordered as days, written as short-date texts), NUMBER
-// columns that take a decimal comma, width limits with the database's message, the keys.
+// The embedded database marks itself in its header: the application id (the letters "VDRL")
+// and the version of its schema (user_version). Files of the first version carry neither.
+inline constexpr int kVardelApplicationId = 0x5644524C;
+inline constexpr int kSchemaVersion = 2;
+
+// The SQLite script that creates them: typed columns; DATE columns that hold days stored
+// "yyyy-mm-dd" (compared and ordered as days with SQLite's own collation), NUMBER columns that
+// hold numbers, each refusing anything else with Oracle's message (the dialect converts the
+// statements' short-date and decimal-comma texts); width limits with the database's message;
+// the keys; and the marks in the header. It needs no function of the program, so any SQLite
+// tool can check, read and edit the file.
 QString sqliteSchemaScript();
 
 // Creates an embedded database file with the schema (refusing an existing file unless
 // `replace`); with `demo`, loads the demo code lists, report layouts and the firm's row.
 // A failure leaves no file behind. Throws vardel::Exception.
 void createEmbeddedDatabase(const QString &path, bool demo, bool replace);
+
+// Opens an existing embedded database for logon: refuses a file that is not a Vardel
+// database (naming what is missing), and upgrades one of an earlier version once, in one
+// transaction, after writing a copy beside it ("<file>.pred-nadgradnjo"). Throws EOracleError.
+std::unique_ptr<SqliteBackend> openEmbeddedDatabase(const QString &path);
 
 // Loads the demo data through the session (Oracle statements, one commit).
 void loadDemoData(TOracleSession &session);

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -14,6 +15,9 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vardel::db {
 
@@ -283,7 +287,51 @@ SqliteBackend::SqliteBackend(const QString &path, OpenMode mode, int busyTimeout
         throw EOracleError(QStringLiteral("Datoteka baze podatkov \"%1\" ne obstaja.").arg(path));
     if (info.exists() && info.isDir())
         throw EOracleError(QStringLiteral("\"%1\" je mapa, ne datoteka baze podatkov.").arg(path));
+    // A file on a read-only medium, or in a folder where the journal files cannot be created,
+    // is opened for reading only.
+    m_readOnly = mode == OpenMode::ExistingOnly &&
+                 (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable());
 
+    // A URI with mode=rw never creates the file; mode=rwc does (init only).
+    const auto uri = [&info](const QString &query) {
+        QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        url.setQuery(query);
+        return url.toString(QUrl::FullyEncoded);
+    };
+    openConnection(uri(mode == OpenMode::Create ? QStringLiteral("mode=rwc")
+                       : m_readOnly             ? QStringLiteral("mode=ro")
+                                                : QStringLiteral("mode=rw")),
+                   busyTimeoutMs);
+    try {
+        try {
+            // Reading the schema proves the file is a database and not held by an exclusive
+            // lock.
+            execRaw("SELECT count(*) FROM sqlite_master");
+        } catch (const EOracleError &e) {
+            // A database in WAL mode on a medium where its index file cannot be created is read
+            // as it lies: nobody can change it there.
+            if (!m_readOnly || (e.code() & 0xff) != SQLITE_CANTOPEN)
+                throw;
+            closeConnection();
+            openConnection(uri(QStringLiteral("mode=ro&immutable=1")), busyTimeoutMs);
+            execRaw("SELECT count(*) FROM sqlite_master");
+        }
+        if (!m_readOnly)
+            execRaw("PRAGMA synchronous=FULL");
+        if (mode == OpenMode::Create)
+            execRaw("PRAGMA journal_mode=WAL");
+    } catch (const EOracleError &e) {
+        closeConnection();
+        if (e.message().contains(QLatin1StringView("not a database")))
+            throw EOracleError(
+                QStringLiteral("Datoteka \"%1\" ni baza podatkov (%2).").arg(path, e.message()));
+        throw EOracleError(
+            QStringLiteral("Baze podatkov \"%1\" ni mogoče odpreti: %2").arg(path, e.message()));
+    }
+}
+
+void SqliteBackend::openConnection(const QString &uri, int busyTimeoutMs)
+{
     m_connectionName =
         QStringLiteral("vardel-sqlite-%1").arg(connectionCounter.fetchAndAddOrdered(1));
     {
@@ -292,11 +340,7 @@ SqliteBackend::SqliteBackend(const QString &path, OpenMode mode, int busyTimeout
             QSqlDatabase::removeDatabase(m_connectionName);
             throw EOracleError(QStringLiteral("Gonilnik QSQLITE za vgrajeno bazo ni nameščen."));
         }
-        // A URI with mode=rw never creates the file; mode=rwc does (init only).
-        QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
-        uri.setQuery(mode == OpenMode::ExistingOnly ? QStringLiteral("mode=rw")
-                                                    : QStringLiteral("mode=rwc"));
-        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setDatabaseName(uri);
         db.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
@@ -304,7 +348,7 @@ SqliteBackend::SqliteBackend(const QString &path, OpenMode mode, int busyTimeout
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
             throw EOracleError(
-                QStringLiteral("Baze podatkov \"%1\" ni mogoče odpreti: %2").arg(path, reason));
+                QStringLiteral("Baze podatkov \"%1\" ni mogoče odpreti: %2").arg(m_path, reason));
         }
         const QVariant h = db.driver()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
@@ -316,40 +360,54 @@ SqliteBackend::SqliteBackend(const QString &path, OpenMode mode, int busyTimeout
     }
     sqlite3_busy_timeout(m_handle, busyTimeoutMs);
     registerSqliteFunctions(m_handle, &m_formats);
-    try {
-        // Reading the schema proves the file is a database and not held by an exclusive lock.
-        execRaw("SELECT count(*) FROM sqlite_master");
-        execRaw("PRAGMA synchronous=FULL");
-        if (mode == OpenMode::Create)
-            execRaw("PRAGMA journal_mode=WAL");
-    } catch (const EOracleError &e) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_handle = nullptr;
-        if (e.message().contains(QLatin1StringView("not a database")))
-            throw EOracleError(
-                QStringLiteral("Datoteka \"%1\" ni baza podatkov (%2).").arg(path, e.message()));
-        throw EOracleError(
-            QStringLiteral("Baze podatkov \"%1\" ni mogoče odpreti: %2").arg(path, e.message()));
+}
+
+void SqliteBackend::closeConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
     }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_handle = nullptr;
 }
 
 SqliteBackend::~SqliteBackend()
 {
     if (m_handle && !sqlite3_get_autocommit(m_handle))
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
+    closeConnection();
+}
+
+void SqliteBackend::refuseWrite() const
+{
+    throw EOracleError(QStringLiteral("Baza podatkov \"%1\" je odprta samo za branje (nosilec ali "
+                                      "mapa ne dovoljuje pisanja), zato sprememb ni mogoče "
+                                      "shraniti.")
+                           .arg(m_path),
+                       SQLITE_READONLY);
+}
+
+QString SqliteBackend::queryText(const char *sql)
+{
+    StatementGuard guard;
+    int rc = sqlite3_prepare_v2(m_handle, sql, -1, &guard.stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    rc = sqlite3_step(guard.stmt);
+    if (rc == SQLITE_ROW) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(guard.stmt, 0));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(guard.stmt, 0)) : QString();
     }
-    QSqlDatabase::removeDatabase(m_connectionName);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return {};
 }
 
 void SqliteBackend::fail(int rc) const
 {
+    if ((rc & 0xff) == SQLITE_READONLY)
+        refuseWrite();
     throw EOracleError(databaseMessage(m_handle, rc), rc);
 }
 
@@ -361,6 +419,8 @@ void SqliteBackend::execRaw(const char *sql)
         const QString text =
             error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
+        if ((rc & 0xff) == SQLITE_READONLY)
+            refuseWrite();
         throw EOracleError(text, rc);
     }
 }
@@ -372,7 +432,7 @@ const SqliteStatement &SqliteBackend::translated(const QString &statement)
         return *it;
     if (m_cache.size() > 512)
         m_cache.clear();
-    return *m_cache.insert(statement, translateForSqlite(statement));
+    return *m_cache.insert(statement, translateForSqlite(statement, m_formats));
 }
 
 void SqliteBackend::execute(const QString &statement, const std::vector<BoundValue> &binds,
@@ -381,6 +441,8 @@ void SqliteBackend::execute(const QString &statement, const std::vector<BoundVal
     const SqliteStatement &t = translated(statement);
     if (t.isEmpty)
         throw EOracleError(QStringLiteral("ORA-00900: invalid SQL statement"));
+    if (m_readOnly && (t.setTransaction || !t.isQuery))
+        refuseWrite();
     if (t.setTransaction) {
         if (!sqlite3_get_autocommit(m_handle))
             throw EOracleError(QStringLiteral(
@@ -485,6 +547,43 @@ void SqliteBackend::executeScript(const QString &sqliteScript)
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+} // namespace vardel::db
+
+namespace vardel::db {
+
+namespace {
+
+// Whether another process holds a lock that conflicts with an exclusive one on `length` bytes
+// of the file from `start`.
+bool lockedByOther(const QString &file, off_t start, off_t length)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+bool embeddedDatabaseInUse(const QString &path)
+{
+    // Every connection to a database in WAL mode holds a shared lock on byte 128 of the
+    // "-shm" file from its first read until it closes; a transaction in any journal mode locks
+    // bytes from 0x40000000 of the database file itself (SQLite's lock bytes on Unix).
+    constexpr off_t kWalIndexDmsByte = 128;
+    constexpr off_t kLockBytes = 0x40000000;
+    return lockedByOther(path + QStringLiteral("-shm"), kWalIndexDmsByte, 1) ||
+           lockedByOther(path, kLockBytes, 512);
 }
 
 } // namespace vardel::db

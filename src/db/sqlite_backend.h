@@ -22,7 +22,9 @@ public:
     };
 
     // Opens the file. Throws EOracleError with a clear text when the file is missing, is not
-    // a database, or stays locked by another process beyond the busy timeout.
+    // a database, or stays locked by another process beyond the busy timeout. A file that
+    // cannot be written (a read-only medium or folder) is opened for reading; a statement that
+    // would change it is then refused with a clear message.
     SqliteBackend(const QString &path, OpenMode mode, int busyTimeoutMs = 5000);
     ~SqliteBackend() override;
 
@@ -38,18 +40,32 @@ public:
     void executeScript(const QString &sqliteScript);
     sqlite3 *handle() const { return m_handle; }
     const QString &path() const { return m_path; }
+    bool readOnly() const { return m_readOnly; }
+    // Runs one SQLite statement as it stands; throws EOracleError.
+    void execRaw(const char *sql);
+    // The first column of the first row of a SQLite statement as text ("" when none).
+    QString queryText(const char *sql);
 
 private:
     const SqliteStatement &translated(const QString &statement);
-    void execRaw(const char *sql);
     [[noreturn]] void fail(int rc) const;
+    [[noreturn]] void refuseWrite() const;
+    void openConnection(const QString &uri, int busyTimeoutMs);
+    void closeConnection();
 
     QString m_path;
     QString m_connectionName;
     sqlite3 *m_handle = nullptr;
     WorkstationFormats m_formats;
     qint64 m_changes = 0;
+    bool m_readOnly = false;
     QHash<QString, SqliteStatement> m_cache;
 };
+
+// True when another process has the embedded database open (its connections hold a shared
+// lock on the WAL index for as long as they are open) or holds a lock on the file. Closing the
+// descriptors this check opens drops any lock this process itself holds on the file, so call it
+// only while this process has no connection to it.
+bool embeddedDatabaseInUse(const QString &path);
 
 } // namespace vardel::db

@@ -1,6 +1,10 @@
 #include "db/sqlite_dialect.h"
 
+#include "db/schema.h"
+
 #include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -126,12 +130,28 @@ qsizetype matchingParen(const std::vector<Token> &toks, qsizetype open, qsizetyp
     return -1;
 }
 
-void rewrite(const std::vector<Token> &toks, qsizetype begin, qsizetype end, QString &out);
+// What a value written into a statement meets: a DATE or a NUMBER column.
+enum class Meets : signed char
+{
+    Nothing,
+    Day,
+    Number
+};
+
+struct Rewrite
+{
+    const std::vector<Token> &toks;
+    const WorkstationFormats &formats;
+    const std::vector<Meets> &meets; // per token: the column a literal or bind meets
+};
+
+void rewrite(const Rewrite &r, qsizetype begin, qsizetype end, QString &out);
 
 // CAST(expr AS type) at toks[i]; returns the index after the closing parenthesis, or -1 when
 // the construct is not one this translation handles (it is then passed on unchanged).
-qsizetype rewriteCast(const std::vector<Token> &toks, qsizetype i, qsizetype end, QString &out)
+qsizetype rewriteCast(const Rewrite &r, qsizetype i, qsizetype end, QString &out)
 {
+    const std::vector<Token> &toks = r.toks;
     const qsizetype open = nextSolid(toks, i + 1, end);
     if (open >= end || toks[size_t(open)].text != u"(")
         return -1;
@@ -164,7 +184,7 @@ qsizetype rewriteCast(const std::vector<Token> &toks, qsizetype i, qsizetype end
             length = toks[size_t(lenPos)].text.toString();
     }
     QString expr;
-    rewrite(toks, open + 1, as, expr);
+    rewrite(r, open + 1, as, expr);
     if (isWord(type, QLatin1StringView("integer")) || isWord(type, QLatin1StringView("int"))) {
         out += QLatin1StringView("ora_int(") + expr + QLatin1Char(')');
     } else if ((isWord(type, QLatin1StringView("varchar")) ||
@@ -179,16 +199,243 @@ qsizetype rewriteCast(const std::vector<Token> &toks, qsizetype i, qsizetype end
     return close + 1;
 }
 
-void rewrite(const std::vector<Token> &toks, qsizetype begin, qsizetype end, QString &out)
+// Days and numbers are stored in one form, the one SQLite itself compares and sorts: days as
+// "yyyy-mm-dd" text, numbers as numbers. The statements write them as the workstation shows
+// them ('12.12.2026', '1234,5'), and a day or number is converted by the database, as Oracle
+// does. So a text literal or a bind that meets a DATE or NUMBER column, by a comparison or an
+// assignment ("DAN='12.12.2026'", "VREDNOST_S='1234,5'") or by its place in the VALUES of an
+// INSERT, is converted here; the table's CHECK constraints refuse anything else. The file thus
+// needs no function of the program to be read, checked or changed in another SQLite tool.
+
+Meets columnKind(const ColumnDef &column)
 {
+    switch (column.type) {
+    case ColumnType::Date:
+        return Meets::Day;
+    case ColumnType::Number:
+        return Meets::Number;
+    default:
+        return Meets::Nothing;
+    }
+}
+
+// The kind of a column named in a statement, from its name alone (each name has one kind in
+// every table that holds it).
+Meets columnNamed(QStringView name)
+{
+    static const std::vector<std::pair<QString, Meets>> columns = [] {
+        std::vector<std::pair<QString, Meets>> list;
+        for (const TableDef &table : schemaTables()) {
+            for (const ColumnDef &column : table.columns) {
+                if (columnKind(column) != Meets::Nothing)
+                    list.emplace_back(QLatin1String(column.name), columnKind(column));
+            }
+        }
+        return list;
+    }();
+    for (const auto &[column, kind] : columns) {
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return kind;
+    }
+    return Meets::Nothing;
+}
+
+const TableDef *tableNamed(QStringView name)
+{
+    for (const TableDef &table : schemaTables()) {
+        if (name.compare(QLatin1String(table.name), Qt::CaseInsensitive) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+bool isComparison(const Token &t)
+{
+    return t.kind == Tok::Punct &&
+           (t.text == u"=" || t.text == u"<" || t.text == u">" || t.text == u"!");
+}
+
+// The solid token before `i` (skipping blanks), or -1.
+qsizetype previousSolid(const std::vector<Token> &toks, qsizetype i)
+{
+    for (--i; i >= 0; --i) {
+        if (toks[size_t(i)].kind != Tok::Space)
+            return i;
+    }
+    return -1;
+}
+
+// The column on the other side of a comparison or assignment with the value at `i`:
+// "[qualifier.]COLUMN op value" or "value op [qualifier.]COLUMN".
+Meets comparedWith(const std::vector<Token> &toks, qsizetype i, qsizetype end)
+{
+    qsizetype k = previousSolid(toks, i);
+    int ops = 0;
+    while (k >= 0 && isComparison(toks[size_t(k)]) && ops < 2) {
+        k = previousSolid(toks, k);
+        ++ops;
+    }
+    if (ops > 0 && k >= 0 && toks[size_t(k)].kind == Tok::Word)
+        return columnNamed(toks[size_t(k)].text);
+    k = nextSolid(toks, i + 1, end);
+    ops = 0;
+    while (k < end && isComparison(toks[size_t(k)]) && ops < 2) {
+        k = nextSolid(toks, k + 1, end);
+        ++ops;
+    }
+    if (ops == 0 || k >= end || toks[size_t(k)].kind != Tok::Word)
+        return Meets::Nothing;
+    const qsizetype dot = nextSolid(toks, k + 1, end);
+    if (dot < end && toks[size_t(dot)].text == u".") {
+        k = nextSolid(toks, dot + 1, end);
+        if (k >= end || toks[size_t(k)].kind != Tok::Word)
+            return Meets::Nothing;
+    }
+    return columnNamed(toks[size_t(k)].text);
+}
+
+// "INSERT INTO table [(columns)] VALUES (v1, v2, ...)": each value that is a lone literal or
+// bind meets the column of its place.
+void markInsertValues(const std::vector<Token> &toks, std::vector<Meets> &meets)
+{
+    const qsizetype end = qsizetype(toks.size());
+    qsizetype k = nextSolid(toks, 0, end);
+    if (k >= end || !isWord(toks[size_t(k)], QLatin1StringView("insert")))
+        return;
+    k = nextSolid(toks, k + 1, end);
+    if (k >= end || !isWord(toks[size_t(k)], QLatin1StringView("into")))
+        return;
+    k = nextSolid(toks, k + 1, end);
+    if (k >= end || toks[size_t(k)].kind != Tok::Word)
+        return;
+    const TableDef *table = tableNamed(toks[size_t(k)].text);
+    if (!table)
+        return;
+    std::vector<Meets> targets;
+    k = nextSolid(toks, k + 1, end);
+    if (k < end && toks[size_t(k)].text == u"(") {
+        const qsizetype close = matchingParen(toks, k, end);
+        if (close < 0)
+            return;
+        for (qsizetype c = k + 1; c < close; ++c) {
+            const Token &t = toks[size_t(c)];
+            if (t.kind != Tok::Word)
+                continue;
+            Meets kind = Meets::Nothing;
+            for (const ColumnDef &column : table->columns) {
+                if (t.text.compare(QLatin1String(column.name), Qt::CaseInsensitive) == 0)
+                    kind = columnKind(column);
+            }
+            targets.push_back(kind);
+        }
+        k = nextSolid(toks, close + 1, end);
+    } else {
+        for (const ColumnDef &column : table->columns)
+            targets.push_back(columnKind(column));
+    }
+    if (k >= end || !isWord(toks[size_t(k)], QLatin1StringView("values")))
+        return;
+    const qsizetype open = nextSolid(toks, k + 1, end);
+    if (open >= end || toks[size_t(open)].text != u"(")
+        return;
+    const qsizetype close = matchingParen(toks, open, end);
+    if (close < 0)
+        return;
+    size_t position = 0;
+    qsizetype start = open + 1;
+    int depth = 0;
+    for (qsizetype c = open + 1; c <= close; ++c) {
+        const Token &t = toks[size_t(c)];
+        if (t.kind == Tok::Punct && t.text == u"(")
+            ++depth;
+        else if (t.kind == Tok::Punct && t.text == u")" && c < close)
+            --depth;
+        if (c < close && !(depth == 0 && t.kind == Tok::Punct && t.text == u","))
+            continue;
+        // The value from `start` to before `c`: a lone literal or bind?
+        const qsizetype first = nextSolid(toks, start, c);
+        if (first < c && nextSolid(toks, first + 1, c) >= c && position < targets.size() &&
+            (toks[size_t(first)].kind == Tok::String || toks[size_t(first)].kind == Tok::Bind))
+            meets[size_t(first)] = targets[position];
+        ++position;
+        start = c + 1;
+    }
+}
+
+std::vector<Meets> markValues(const std::vector<Token> &toks)
+{
+    std::vector<Meets> meets(toks.size(), Meets::Nothing);
+    markInsertValues(toks, meets);
+    const qsizetype end = qsizetype(toks.size());
+    for (qsizetype i = 0; i < end; ++i) {
+        const Tok kind = toks[size_t(i)].kind;
+        if ((kind == Tok::String || kind == Tok::Bind) && meets[size_t(i)] == Meets::Nothing &&
+            toks[size_t(i)].text != u"''")
+            meets[size_t(i)] = comparedWith(toks, i, end);
+    }
+    return meets;
+}
+
+QString unquoted(QStringView literal)
+{
+    QString text = literal.mid(1, literal.size() - 2).toString();
+    text.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return text;
+}
+
+// A day literal in the stored form; one that is no day is left to ora_date, which refuses it
+// with Oracle's error when the statement runs.
+QString dayLiteral(const Rewrite &r, QStringView literal)
+{
+    const QString text = unquoted(literal);
+    const QByteArray utf8 = text.toUtf8();
+    double days = 0;
+    if (utf8.size() >= 10 && utf8[4] == '-' && utf8[7] == '-' &&
+        isoToDayNumber(utf8.constData(), int(utf8.size()), days)) {
+        // Already in the stored form; a time of midnight is dropped, as the stored form does.
+        const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = text.size() >= 19
+                               ? QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"))
+                               : QTime(0, 0);
+        return QLatin1Char('\'') + isoFromDateTime(QDateTime(day, time)) + QLatin1Char('\'');
+    }
+    if (const auto moment = r.formats.parseDateTime(text))
+        return QLatin1Char('\'') + isoFromDateTime(*moment) + QLatin1Char('\'');
+    return QLatin1StringView("ora_date(") + literal.toString() + QLatin1Char(')');
+}
+
+// A number literal in SQLite's form; one that is no number (or too large for Oracle) is left
+// to ora_number, which refuses it with Oracle's error when the statement runs.
+QString numberLiteral(const Rewrite &r, QStringView literal)
+{
+    const auto value = r.formats.parseNumber(unquoted(literal));
+    if (!value || !(std::fabs(*value) < 1e126))
+        return QLatin1StringView("ora_number(") + literal.toString() + QLatin1Char(')');
+    if (*value == std::floor(*value) && std::fabs(*value) < 9e15)
+        return QString::number(qint64(*value));
+    return QString::number(*value, 'g', QLocale::FloatingPointShortest);
+}
+
+void rewrite(const Rewrite &r, qsizetype begin, qsizetype end, QString &out)
+{
+    const std::vector<Token> &toks = r.toks;
     for (qsizetype i = begin; i < end; ++i) {
         const Token &t = toks[size_t(i)];
         if (t.kind == Tok::String && t.text == u"''") {
             out += QLatin1StringView("NULL"); // Oracle stores and compares '' as NULL
+        } else if (t.kind == Tok::String && r.meets[size_t(i)] == Meets::Day) {
+            out += dayLiteral(r, t.text);
+        } else if (t.kind == Tok::String && r.meets[size_t(i)] == Meets::Number) {
+            out += numberLiteral(r, t.text);
+        } else if (t.kind == Tok::Bind && r.meets[size_t(i)] != Meets::Nothing) {
+            // A bound text is converted like a literal; a bound day or number passes as it is.
+            out += (r.meets[size_t(i)] == Meets::Day ? QLatin1StringView("ora_date(")
+                                                     : QLatin1StringView("ora_number(")) +
+                   t.text.toString() + QLatin1Char(')');
         } else if (isWord(t, QLatin1StringView("rownum"))) {
             out += QLatin1StringView("row_number() over ()");
         } else if (isWord(t, QLatin1StringView("cast"))) {
-            const qsizetype after = rewriteCast(toks, i, end, out);
+            const qsizetype after = rewriteCast(r, i, end, out);
             if (after < 0) {
                 out += t.text;
             } else {
@@ -253,6 +500,19 @@ bool textToNumber(const WorkstationFormats &formats, const QString &text, double
         return false;
     out = *value;
     return true;
+}
+
+// Oracle's NUMBER holds magnitudes below 1E126.
+constexpr double kOracleNumberLimit = 1e126;
+
+// The shape of a number in the session's decimal form, whatever its size: sign, digits with
+// one decimal separator, an optional exponent, blanks around.
+bool looksLikeNumber(const WorkstationFormats &formats, const QString &text)
+{
+    const QString sep = QRegularExpression::escape(QString(formats.decimalSeparator));
+    const QRegularExpression shape(
+        QStringLiteral("^\\s*[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?\\s*$").arg(sep));
+    return shape.match(text).hasMatch();
 }
 
 // Parses a day in the stored form or in the workstation's short date form.
@@ -489,7 +749,9 @@ void fnOraDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, iso);
 }
 
-// A number written as text in the session's decimal form (trigger on NUMBER columns).
+// A number written as text in the session's decimal form (trigger on NUMBER columns). A
+// well-formed number beyond what Oracle's NUMBER holds (an infinity among them) is refused
+// with Oracle's overflow error rather than stored as "inf".
 void fnOraNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int type = sqlite3_value_type(argv[0]);
@@ -498,8 +760,14 @@ void fnOraNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     double number = 0;
-    if (!textToNumber(formatsOf(ctx), textArg(argv[0]), number)) {
-        resultError(ctx, "ORA-01722: invalid number");
+    const QString text = textArg(argv[0]);
+    if (!textToNumber(formatsOf(ctx), text, number)) {
+        resultError(ctx, looksLikeNumber(formatsOf(ctx), text) ? "ORA-01426: numeric overflow"
+                                                               : "ORA-01722: invalid number");
+        return;
+    }
+    if (!(std::fabs(number) < kOracleNumberLimit)) {
+        resultError(ctx, "ORA-01426: numeric overflow");
         return;
     }
     if (number == std::floor(number) && std::fabs(number) < 9e15)
@@ -565,7 +833,7 @@ int collateOraDate(void *user, int la, const void *a, int lb, const void *b)
 
 } // namespace
 
-SqliteStatement translateForSqlite(const QString &oracleSql)
+SqliteStatement translateForSqlite(const QString &oracleSql, const WorkstationFormats &formats)
 {
     SqliteStatement result;
     const std::vector<Token> toks = tokenize(oracleSql);
@@ -595,7 +863,8 @@ SqliteStatement translateForSqlite(const QString &oracleSql)
                      isWord(toks[size_t(first)], QLatin1StringView("with")) ||
                      (toks[size_t(first)].text == u"(");
     result.sql.reserve(oracleSql.size() + 16);
-    rewrite(toks, 0, count, result.sql);
+    const std::vector<Meets> meets = markValues(toks);
+    rewrite(Rewrite{toks, formats, meets}, 0, count, result.sql);
     return result;
 }
 

@@ -21,11 +21,14 @@ struct SqliteStatement
 
 // Translates one Oracle statement: CAST to INTEGER/VARCHAR(n) with Oracle's conversion
 // errors, ROWNUM as row_number(), the empty text literal as NULL (Oracle does not tell them
-// apart), and "set transaction read write". Everything else passes unchanged.
-SqliteStatement translateForSqlite(const QString &oracleSql);
+// apart), a day literal compared with a DATE column in the stored form (read with the
+// workstation's short date form), and "set transaction read write". Everything else passes
+// unchanged.
+SqliteStatement translateForSqlite(const QString &oracleSql, const WorkstationFormats &formats);
 
-// Registers NVL, TO_DATE, TO_CHAR, CONCAT, the conversion helpers and the ORADATE collation on
-// a connection. `formats` must outlive the connection.
+// Registers NVL, TO_DATE, TO_CHAR, CONCAT and the conversion helpers on a connection, and the
+// ORADATE collation that databases of earlier versions name in their DDL (needed to read and
+// upgrade them). `formats` must outlive the connection.
 void registerSqliteFunctions(sqlite3 *db, const WorkstationFormats *formats);
 
 // Days (and fractions) since 30 December 1899 of a stored DATE value "yyyy-mm-dd[ hh:mm:ss]";

@@ -1,7 +1,10 @@
 #include "nrs_xml/file_counter.h"
 
 #include "common/errors.h"
+#include "common/file_writer.h"
 #include "db/session.h"
+
+#include <QDir>
 
 namespace vardel::nrs {
 
@@ -47,14 +50,82 @@ bool ensureCounterRow(db::TOracleSession &session, db::TOracleDataSet &scratch, 
     return true;
 }
 
-void advanceCounter(db::TOracleSession &session, db::TOracleQuery &uBrojac, const QString &yy)
+namespace {
+
+void advance(db::TOracleQuery &uBrojac, const QString &yy)
 {
+    uBrojac.Close();
+    uBrojac.SQL().clear();
+    uBrojac.SQL() << counterAdvanceStatement(yy);
+    uBrojac.Execute();
+}
+
+qint64 readCounter(db::TOracleDataSet &scratch, const QString &yy)
+{
+    scratch.Close();
+    scratch.setSQL({counterSelectStatement(yy)});
+    scratch.ClearBinds();
+    scratch.Open();
+    if (scratch.IsEmpty())
+        throw Exception(QStringLiteral("Napaka! Števca datotek za leto %1 ni v šifrantu.").arg(yy));
+    const qint64 value = scratch.FieldByIndex(0).AsInteger();
+    scratch.Close();
+    return value;
+}
+
+QString numberText(qint64 counter)
+{
+    // The same digits as the file name: at least four, the sign before them.
+    const quint64 magnitude = counter < 0 ? quint64(0) - quint64(counter) : quint64(counter);
+    QString number = QString::number(magnitude).rightJustified(4, QLatin1Char('0'));
+    if (counter < 0)
+        number.prepend(QLatin1Char('-'));
+    return number;
+}
+
+} // namespace
+
+bool exportNumberTaken(const QString &folder, qint64 counter, const QString &yy)
+{
+    const QString tail =
+        QLatin1Char('_') + numberText(counter) + QLatin1Char('_') + yy + QStringLiteral(".xml");
+    const QStringList patterns = {QLatin1String(kNumericFilePrefix) + QLatin1Char('*') + tail,
+                                  QLatin1String(kAnnexFilePrefix) + QLatin1Char('*') + tail};
+    return !QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+}
+
+ExportedFile saveNumbered(db::TOracleSession &session, db::TOracleQuery &uBrojac,
+                          db::TOracleDataSet &scratch, const ExportName &name,
+                          const QByteArray &text, bool valid)
+{
+    // Guards against a folder that answers "taken" for every name.
+    constexpr int kMostSkipped = 100000;
+    const QDir folder(name.folder);
+    session.BeginReadWrite();
     try {
-        uBrojac.Close();
-        uBrojac.SQL().clear();
-        uBrojac.SQL() << counterAdvanceStatement(yy);
-        uBrojac.Execute();
-        session.Commit();
+        advance(uBrojac, name.yy);
+        qint64 counter = readCounter(scratch, name.yy) - 1;
+        for (int skipped = 0;; ++skipped) {
+            if (skipped > kMostSkipped)
+                throw Exception(QStringLiteral("Napaka! V mapi %1 ni prostega imena za izvoz.")
+                                    .arg(QDir::toNativeSeparators(name.folder)));
+            if (!exportNumberTaken(name.folder, counter, name.yy)) {
+                const QString path = folder.filePath(
+                    exportFileName(name.prefix, name.registration, counter, name.yy,
+                                   valid ? QStringLiteral(".xml") : QStringLiteral(".bad")));
+                if (!valid) {
+                    writeFileAtomically(path, text, ExistingFile::Replace);
+                    session.Rollback(); // the counter stays: the number is used again
+                    return {path, counter};
+                }
+                if (writeFileAtomically(path, text, ExistingFile::Keep)) {
+                    session.Commit();
+                    return {path, counter};
+                }
+            }
+            advance(uBrojac, name.yy);
+            ++counter;
+        }
     } catch (...) {
         session.Rollback();
         throw;
@@ -89,10 +160,7 @@ QString exportFileName(const QString &prefix, const QString &registration, qint6
 {
     checkFileNamePart(registration);
     // The number format "0000.": at least four digits, the sign before them.
-    const quint64 magnitude = counter < 0 ? quint64(0) - quint64(counter) : quint64(counter);
-    QString number = QString::number(magnitude).rightJustified(4, QLatin1Char('0'));
-    if (counter < 0)
-        number.prepend(QLatin1Char('-'));
+    const QString number = numberText(counter);
     return prefix + registration + QLatin1Char('_') + number + QLatin1Char('_') + yy + extension;
 }
 

@@ -4,6 +4,7 @@
 // year, NZV the number of the next file as decimal digits); it names the next file and is
 // advanced by one after each export whose document is valid.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -37,9 +38,39 @@ QString counterAdvanceStatement(const QString &yy);
 // insert would prevent. Returns true when the row was created. Leaves the scratch set closed.
 bool ensureCounterRow(db::TOracleSession &session, db::TOracleDataSet &scratch, const QString &yy);
 
-// Adds one to the year's counter through `uBrojac` and commits. On any error the session is
-// rolled back and the error passed on.
-void advanceCounter(db::TOracleSession &session, db::TOracleQuery &uBrojac, const QString &yy);
+// Where a numbered export goes: the folder, the prefix (kNumericFilePrefix or
+// kAnnexFilePrefix), the registration number the name carries and the counter's year.
+struct ExportName
+{
+    QString folder;
+    QString prefix;
+    QString registration;
+    QString yy;
+};
+
+struct ExportedFile
+{
+    QString path;       // the ".xml" name when valid, the ".bad" name otherwise
+    qint64 counter = 0; // the number in the name
+};
+
+// Takes the next number of the year and saves `text` under it, in one write transaction:
+//  - the counter is advanced first, inside the transaction, so its row (on the embedded
+//    database the whole file) stays locked until the transaction ends: two exports, from any
+//    processes or workstations, never read the same number;
+//  - a number whose ".xml" name is already taken in the folder, by either document kind (left
+//    by an export that ended before its number was counted, or by anyone else), is skipped;
+//  - a valid document takes its ".xml" name only while that name is free (never replacing a
+//    file) and the counter is committed at once; an invalid one is saved under the ".bad" name
+//    of the number and the transaction is rolled back, so the counter stays.
+// The read-write declaration comes before the error guard: when the database refuses it,
+// nothing is written and nothing rolled back. Any later error rolls back and is passed on.
+ExportedFile saveNumbered(db::TOracleSession &session, db::TOracleQuery &uBrojac,
+                          db::TOracleDataSet &scratch, const ExportName &name,
+                          const QByteArray &text, bool valid);
+
+// True when the folder holds an exported ".xml" file of either kind with this number and year.
+bool exportNumberTaken(const QString &folder, qint64 counter, const QString &yy);
 
 // Throws vardel::Exception when the registration number cannot be part of a file name: empty,
 // or holding a path separator, a character that a file name on the workstations cannot carry,

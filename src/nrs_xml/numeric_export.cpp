@@ -1,16 +1,14 @@
 #include "nrs_xml/numeric_export.h"
 
+#include "checks/format_check.h"
+#include "checks/reference_numbers.h"
 #include "common/errors.h"
 #include "nrs_xml/file_counter.h"
 #include "nrs_xml/vardel_bpd.h"
-#include "checks/format_check.h"
-#include "checks/reference_numbers.h"
 #include "xml/xml_document.h"
 #include "xml/xml_validator.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <limits>
 #include <optional>
@@ -474,7 +472,6 @@ NumericExport::~NumericExport() = default;
 
 ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDataSet &headerCells)
 {
-    m_countedYear.clear();
     m_session.Commit();
 
     // One moment for the whole run: the counter that is read, the file name and the counter
@@ -503,7 +500,6 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
         toUnsigned(ProveraFormata(QStringLiteral("MaticnaStevilkaZavezanca"), registration,
                                   QStringLiteral("7(n)"), m_session.formats())));
     checkFileNamePart(registration);
-    const qint64 counter = osn.Field(QStringLiteral("MaxStDat")).AsInteger();
     osn.Close();
     root.setCreationDate(isoDate(now.date()));
     root.setCreationTime(now.time().toString(QStringLiteral("HH:mm:ss")));
@@ -514,59 +510,20 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     // the validation, so a large report does not hold both trees at once.
     const QByteArray text = document->toXml();
     document.reset();
+    // Validated before the number is taken: the database stays locked only for the short
+    // step that takes the number and writes the file.
+    const xml::ValidationResult validation = xml::SchemaValidator(m_schemaFolder).validate(text);
 
-    // Outside the guard: when the database refuses the declaration nothing is written and
-    // nothing rolled back.
-    m_session.BeginReadWrite();
+    const ExportedFile file = saveNumbered(
+        m_session, *m_uBrojac, *m_osnPodatki,
+        {m_outputFolder, QLatin1String(kNumericFilePrefix), registration, yy}, text, validation.ok);
     ExportOutcome outcome;
-    outcome.counter = counter;
-    try {
-        const QDir folder(m_outputFolder);
-        const QString xmlPath = folder.filePath(
-            exportFileName(QLatin1String(kNumericFilePrefix), registration, counter, yy));
-        // The text is validated before it is saved, so the file goes straight to its final
-        // name: a ".bad" of that name is replaced atomically, and an invalid document is never
-        // left under the ".xml" name, not even when a ".bad" already exists.
-        const xml::ValidationResult validation =
-            xml::SchemaValidator(m_schemaFolder).validate(text);
-        if (validation.ok) {
-            xml::Document::saveText(xmlPath, text);
-            outcome.valid = true;
-            outcome.path = xmlPath;
-        } else {
-            const QString badPath =
-                folder.filePath(exportFileName(QLatin1String(kNumericFilePrefix), registration,
-                                               counter, yy, QStringLiteral(".bad")));
-            xml::Document::saveText(badPath, text);
-            // A ".xml" of this number from an earlier run is replaced by this document and then
-            // renamed away; the end is the same as removing it.
-            if (QFileInfo::exists(xmlPath) && !QFile::remove(xmlPath))
-                throw Exception(QStringLiteral("Datoteke '%1' ni mogoče izbrisati.")
-                                    .arg(QDir::toNativeSeparators(xmlPath)));
-            outcome.path = badPath;
-            outcome.errors = validation.errors;
-        }
-    } catch (...) {
-        m_session.Rollback();
-        throw;
-    }
-    if (outcome.valid) {
-        m_countedYear = yy;
-    } else {
-        // Nothing was written in the declared transaction; ending it lets the next write block
-        // declare its own, which the database refuses while this one is open.
-        m_session.Rollback();
-    }
+    outcome.valid = validation.ok;
+    outcome.path = file.path;
+    outcome.counter = file.counter;
+    if (!validation.ok)
+        outcome.errors = validation.errors;
     return outcome;
-}
-
-void NumericExport::advanceCounter()
-{
-    if (m_countedYear.isEmpty())
-        throw Exception(QStringLiteral("Napaka! Števca datotek ni mogoče povečati: zadnji izvoz "
-                                       "ni dal veljavnega dokumenta."));
-    const QString yy = std::exchange(m_countedYear, QString());
-    nrs::advanceCounter(m_session, *m_uBrojac, yy);
 }
 
 } // namespace vardel::nrs

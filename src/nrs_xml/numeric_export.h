@@ -4,16 +4,12 @@
 // next numbered file name and validated against VARDEL2.xsd. The "XML" button of the main
 // window and the admin command "export-numeric" both run it through NumericExport.
 //
-// A caller runs it in two steps, so that the notice can be shown between them:
+// A caller runs it and shows the notice:
 //
 //   NumericExport exporter(session, programFolder, programFolder);
 //   const ExportOutcome outcome = exporter.run(input, odsPorocilo_Details);
-//   if (outcome.valid) {
-//       ... notice "XML generiran!" ...
-//       exporter.advanceCounter(); // the counter moves on only now
-//   } else {
-//       ... notice "XML ni v redu!" (outcome.errors say why) ...
-//   }
+//   ... notice "XML generiran!" when outcome.valid (the counter has moved on already),
+//   ... else "XML ni v redu!" (outcome.errors say why, the counter stays)
 //
 // Errors are exceptions: a value that fails its check, a value that cannot be converted, a
 // registration number that cannot be part of a file name, a database error, a file that cannot
@@ -85,19 +81,13 @@ public:
     // report). It is left on its last row.
     //
     // Steps: commit the session; create the year's counter row when missing (committed at
-    // once); read the counter and the registration number; build the document, checking each
-    // value; declare the read-write transaction; validate the document's text and save it,
-    // under the ".xml" name when valid and under the ".bad" name otherwise (replacing a file of
-    // that name, and removing a ".xml" of the same number so no invalid document is left
-    // under it). A valid outcome leaves the transaction open for advanceCounter(); an invalid
-    // one ends it with a rollback, which undoes nothing because nothing was written in it.
-    // Any error while saving rolls back and is passed on.
+    // once); read the registration number; build the document, checking each value; validate
+    // its text; then take the next free number and save the document under it (saveNumbered
+    // in file_counter.h): a valid document under the ".xml" name, never replacing a file, with
+    // the counter advanced and committed at once; an invalid one under the ".bad" name of the
+    // number, with the counter left as it was. Any error while saving rolls back and is passed
+    // on.
     ExportOutcome run(const NumericExportInput &input, db::TOracleDataSet &headerCells);
-
-    // After a valid outcome (and the notice): adds one to the year's counter and commits.
-    // On error: rollback, and the error is passed on. The year is the one the file name
-    // carries, even when the clock has passed midnight of New Year's Eve in between.
-    void advanceCounter();
 
     // The data sets the export leaves behind, on their last rows.
     db::TOracleDataSet &odsSubPorocilo_DOGXML() { return *m_subHeaders; }
@@ -114,7 +104,6 @@ private:
     std::unique_ptr<db::TOracleDataSet> m_subHeaders;
     std::unique_ptr<db::TOracleDataSet> m_subCells;
     std::unique_ptr<db::TOracleQuery> m_uBrojac;
-    QString m_countedYear; // the year of the last valid outcome, until it is counted
 };
 
 } // namespace vardel::nrs

@@ -49,8 +49,8 @@ void ReportsTab::Button1Click()
         Napaka(m_ctx.dialogs, message, QStringLiteral("Ok"));
         return;
     }
+    // The number is counted already: a notice left open holds no lock and loses nothing.
     Napaka(m_ctx.dialogs, QStringLiteral("XML generiran!"), QStringLiteral("Ok"));
-    exporter.advanceCounter();
 }
 
 } // namespace vardel

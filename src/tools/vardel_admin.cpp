@@ -232,7 +232,6 @@ int runExportNumeric(const QStringList &args)
             err().flush();
             return kInvalidDocument;
         }
-        exporter.advanceCounter();
         out() << QDir::toNativeSeparators(outcome.path) << "\n";
         return 0;
     } catch (const Exception &e) {

@@ -1,19 +1,13 @@
 #include "xml/xml_document.h"
 
 #include "common/errors.h"
+#include "common/file_writer.h"
 #include "xml/libxml_support.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <libxml/tree.h>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace vardel::xml {
 
@@ -301,36 +295,7 @@ void Document::save(const QString &path) const
 
 void Document::saveText(const QString &path, const QByteArray &text)
 {
-    const auto fail = [&path](const QString &reason) {
-        return Exception(QStringLiteral("Datoteke '%1' ni mogoče zapisati: %2")
-                             .arg(QDir::toNativeSeparators(path), reason));
-    };
-
-    // QSaveFile writes a temporary file beside the target and renames it over the target on
-    // commit(); a QSaveFile destroyed without a successful commit removes its temporary file.
-    // Unbuffered, so a failing write is seen at write() and not lost in a later flush.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw fail(file.errorString());
-    if (file.write(text) != text.size())
-        throw fail(file.errorString());
-#ifdef Q_OS_UNIX
-    // commit() syncs too but ignores a failure; a file that did not reach the disk must not
-    // replace the old one.
-    if (::fsync(file.handle()) != 0)
-        throw fail(qt_error_string(errno));
-#endif
-    if (!file.commit())
-        throw fail(file.errorString());
-#ifdef Q_OS_UNIX
-    // Make the rename itself durable. Best effort: the new file is in place either way.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#endif
+    writeFileAtomically(path, text, ExistingFile::Replace);
 }
 
 } // namespace vardel::xml

@@ -201,6 +201,8 @@ private Q_SLOTS:
     void documentPerBranch_data();
     void documentPerBranch();
     void counterAcrossExports();
+    void takenNumbersAreSkipped_data();
+    void takenNumbersAreSkipped();
     void registrationNumber_data();
     void registrationNumber();
     void fileName_data();
@@ -318,17 +320,16 @@ void TstNumericExport::counterAcrossExports()
     const QString xml1 = QStringLiteral("KALIN01_1234567_0001_09.xml");
     const QString xml2 = QStringLiteral("KALIN01_1234567_0002_09.xml");
     const QString bad2 = QStringLiteral("KALIN01_1234567_0002_09.bad");
+    const QString xml3 = QStringLiteral("KALIN01_1234567_0003_09.xml");
 
-    // The first export of the year creates the counter row at once (committed, counter 1),
-    // writes number 0001 and, once counted, leaves 2.
+    // The first export of the year creates the counter row, writes number 0001 and counts it
+    // at once, before any notice is shown.
     ExportOutcome outcome = f.run(in);
     QVERIFY(outcome.valid);
     QCOMPARE(outcome.counter, 1);
-    QCOMPARE(f.committedCounter(), QStringLiteral("1"));
-    f.exporter.advanceCounter();
     QCOMPARE(f.committedCounter(), QStringLiteral("2"));
     QCOMPARE(f.files(), QStringList{xml1});
-    QVERIFY_THROWS_EXCEPTION(Exception, f.exporter.advanceCounter()); // counted once only
+    QVERIFY(f.sessionFree());
 
     // An invalid document is kept as ".bad"; the counter stays and the session is free.
     spoilLikvidnost(f);
@@ -337,16 +338,10 @@ void TstNumericExport::counterAcrossExports()
     QVERIFY(!outcome.errors.isEmpty());
     QCOMPARE(outcome.path, f.outPath(bad2));
     QCOMPARE(f.files(), (QStringList{xml1, bad2}));
-    QVERIFY_THROWS_EXCEPTION(Exception, f.exporter.advanceCounter());
     QCOMPARE(f.committedCounter(), QStringLiteral("2"));
     QVERIFY(f.sessionFree());
 
-    // Invalid again while an older ".bad" and a stale ".xml" of that number lie there: the
-    // ".bad" is replaced by this document and no document is left under the ".xml" name.
-    QFile stale(f.outPath(xml2));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.write("stara datoteka");
-    stale.close();
+    // Invalid again: the older ".bad" of that number is replaced by this document.
     QFile oldBad(f.outPath(bad2));
     QVERIFY(oldBad.open(QIODevice::WriteOnly | QIODevice::Truncate));
     oldBad.write("stara slaba datoteka");
@@ -354,18 +349,79 @@ void TstNumericExport::counterAcrossExports()
     outcome = f.run(in);
     QVERIFY(!outcome.valid);
     QCOMPARE(f.files(), (QStringList{xml1, bad2}));
-    QVERIFY(readFile(f.outPath(bad2)).startsWith("<?xml"));
     QVERIFY(readFile(f.outPath(bad2)).contains("<StolpecPostavke>7</StolpecPostavke>"));
 
-    // Repaired, the next export reuses the number; the ".bad" stays beside it.
+    // Repaired, the next export takes the number again; the ".bad" stays beside it.
     f.db.exec(QStringLiteral("DELETE FROM NRS_DOG_DETAILS WHERE IDSTOLPCA=7"));
     f.openCells(3, 44);
     outcome = f.run(in);
     QVERIFY(outcome.valid);
     QCOMPARE(outcome.path, f.outPath(xml2));
-    f.exporter.advanceCounter();
     QCOMPARE(f.committedCounter(), QStringLiteral("3"));
     QCOMPARE(f.files(), (QStringList{xml1, bad2, xml2}));
+    QVERIFY(f.sessionFree());
+    // No number is written twice: the next one is 0003.
+    outcome = f.run(in);
+    QCOMPARE(outcome.path, f.outPath(xml3));
+    QCOMPARE(f.committedCounter(), QStringLiteral("4"));
+}
+
+void TstNumericExport::takenNumbersAreSkipped_data()
+{
+    QTest::addColumn<QStringList>("present"); // files in the folder before the export
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("counter"); // committed afterwards
+
+    // A crash after the file took its name and before the counter was committed leaves
+    // exactly this: the file of the counter's number. It is another filing; never replaced.
+    QTest::newRow("file of the counter's number")
+        << QStringList{"KALIN01_1234567_0007_09.xml"} << true << "KALIN01_1234567_0008_09.xml"
+        << "9";
+    QTest::newRow("several in a row")
+        << QStringList{"KALIN01_1234567_0007_09.xml", "KALIN01_1234567_0008_09.xml"} << true
+        << "KALIN01_1234567_0009_09.xml"
+        << "10";
+    QTest::newRow("an annex export holds the number")
+        << QStringList{"PRILO01_1234567_0007_09.xml"} << true << "KALIN01_1234567_0008_09.xml"
+        << "9";
+    QTest::newRow("another registration number holds it")
+        << QStringList{"KALIN01_7654321_0007_09.xml"} << true << "KALIN01_1234567_0008_09.xml"
+        << "9";
+    QTest::newRow("a .bad does not hold a number")
+        << QStringList{"KALIN01_1234567_0007_09.bad"} << true << "KALIN01_1234567_0007_09.xml"
+        << "8";
+    QTest::newRow("another year does not")
+        << QStringList{"KALIN01_1234567_0007_10.xml"} << true << "KALIN01_1234567_0007_09.xml"
+        << "8";
+    QTest::newRow("an invalid document skips too, the counter stays")
+        << QStringList{"KALIN01_1234567_0007_09.xml"} << false << "KALIN01_1234567_0008_09.bad"
+        << "7";
+}
+
+void TstNumericExport::takenNumbersAreSkipped()
+{
+    QFETCH(QStringList, present);
+    QFETCH(bool, valid);
+    QFETCH(QString, written);
+    QFETCH(QString, counter);
+
+    Fixture f;
+    NumericExportInput in = seedLikvidnost(f);
+    if (!valid)
+        spoilLikvidnost(f);
+    f.db.exec(QStringLiteral("INSERT INTO NRS_SIF VALUES ('StDatoteke', 1, '09', '7', 'D', 0)"));
+    for (const QString &name : present) {
+        QFile file(f.outPath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("druga datoteka");
+    }
+    const ExportOutcome outcome = f.run(in);
+    QCOMPARE(outcome.valid, valid);
+    QCOMPARE(outcome.path, f.outPath(written));
+    for (const QString &name : present)
+        QCOMPARE(readFile(f.outPath(name)), QByteArray("druga datoteka"));
+    QCOMPARE(f.committedCounter(), counter);
     QVERIFY(f.sessionFree());
 }
 
@@ -618,7 +674,6 @@ void TstNumericExport::unwritableFolder()
     // Rolled back: the next write block can declare its transaction.
     db.session().BeginReadWrite();
     db.session().Rollback();
-    QVERIFY_THROWS_EXCEPTION(Exception, exporter.advanceCounter());
 }
 
 void TstNumericExport::cellValues_data()
