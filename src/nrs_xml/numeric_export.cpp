@@ -44,6 +44,32 @@ QString closedDataSetMessage(const db::TOracleDataSet &set)
     return set.name().isEmpty() ? text : set.name() + QStringLiteral(": ") + text;
 }
 
+// The first character of a text that an XML document cannot carry (a control character other
+// than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate), or 0 when none.
+// Written into the document, such a character would make the schema check fail with a line
+// of the XML that tells the clerk nothing.
+char32_t characterXmlCannotCarry(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xfffe || c == 0xffff)
+            return c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return c;
+    }
+    return 0;
+}
+
+QString codePoint(char32_t c)
+{
+    return QStringLiteral("U+") + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper();
+}
+
 // Bound grids stop following the walk while it runs, and follow again afterwards, also when
 // the walk stops with an error.
 class ControlsDisabled
@@ -66,10 +92,13 @@ struct CellFields
           column(set.Field(QStringLiteral("IDSTOLPCA"))),
           number(set.Field(QStringLiteral("VREDNOST_S"))),
           date(set.Field(QStringLiteral("VREDNOST_D"))),
-          text(set.Field(QStringLiteral("VREDNOST_T"))), format(set.Field(QStringLiteral("FORMAT")))
+          text(set.Field(QStringLiteral("VREDNOST_T"))),
+          format(set.Field(QStringLiteral("FORMAT"))),
+          rowName(set.Field(QStringLiteral("NAZIVVRS"))),
+          columnName(set.Field(QStringLiteral("NAZIVSTO")))
     {
     }
-    db::TField row, column, number, date, text, format;
+    db::TField row, column, number, date, text, format, rowName, columnName;
 };
 
 std::unique_ptr<db::TOracleDataSet> newDataSet(db::TOracleSession &session, const QString &name,
@@ -204,6 +233,9 @@ private:
     // Names and codes come as u""_s literals: no conversion per checked value.
     QString check(const QString &name, const QString &value, const QString &code) const
     {
+        if (const char32_t c = characterXmlCannotCarry(value))
+            throw EFormatError(u"Napaka! Polje '%1' vsebuje znak %2, ki ga dokument XML ne "
+                               u"dovoli."_s.arg(name, codePoint(c)));
         return ProveraFormata(name, value, code, m_formats);
     }
 
@@ -381,8 +413,10 @@ private:
         const qint64 row = f.row.AsInteger();
         const qint64 column = f.column.AsInteger();
         const auto where = [&] {
-            return u"Napaka! Celica %1 (vrstica %2, stolpec %3): "_s.arg(report).arg(row).arg(
-                column);
+            // One pass, so that a name holding "%1" is written as it is.
+            return u"Napaka! Celica %1 (vrstica %2 '%3', stolpec %4 '%5'): "_s.arg(
+                report, QString::number(row), f.rowName.AsString(), QString::number(column),
+                f.columnName.AsString());
         };
         constexpr qint64 largest = std::numeric_limits<quint32>::max();
         if (row < 0)
@@ -419,9 +453,14 @@ private:
             item.VrednostPostavke().setDatumVrednost(isoDate(*day));
             break;
         }
-        case u'T':
-            item.VrednostPostavke().setTekstnaVrednost(f.text.AsString());
+        case u'T': {
+            const QString text = f.text.AsString();
+            if (const char32_t c = characterXmlCannotCarry(text))
+                throw EFormatError(where() + u"besedilo vsebuje znak %1, ki ga dokument XML ne "
+                                             u"dovoli."_s.arg(codePoint(c)));
+            item.VrednostPostavke().setTekstnaVrednost(text);
             break;
+        }
         default:
             break; // a kind the document does not know: the item gets no value
         }

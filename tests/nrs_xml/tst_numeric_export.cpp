@@ -552,26 +552,44 @@ void TstNumericExport::stopsWithoutFile_data()
                "7(n)!");
     QTest::newRow("empty number cell")
         << QStringLiteral("number")
-        << QStringLiteral("Napaka! Celica poročila LIK00044 (vrstica 1, stolpec 4): '' is not a "
-                          "valid floating point value");
+        << QStringLiteral(
+               "Napaka! Celica poročila LIK00044 (vrstica 1 'Kapital', stolpec 4 'Delež'): "
+               "'' is not a valid floating point value");
     QTest::newRow("unreadable date cell")
         << QStringLiteral("date")
-        << QStringLiteral("Napaka! Celica poročila LIK00044 (vrstica 1, stolpec 3): '31.02.2008' "
-                          "is not a valid date");
-    QTest::newRow("empty date cell") << QStringLiteral("emptydate")
-                                     << QStringLiteral("(vrstica 2, stolpec 3): '' is not a valid "
-                                                       "date");
-    QTest::newRow("empty FORMAT") << QStringLiteral("format")
-                                  << QStringLiteral("Napaka! Celica poročila LIK00044 (vrstica 1, "
-                                                    "stolpec 8): stolpec nima določene vrste "
-                                                    "vrednosti (FORMAT je prazen).");
-    QTest::newRow("negative row") << QStringLiteral("row")
-                                  << QStringLiteral("Napaka! Celica poročila LIK00044 (vrstica -1, "
-                                                    "stolpec 1): številka vrstice ne sme biti "
-                                                    "negativna.");
-    QTest::newRow("negative column") << QStringLiteral("column")
-                                     << QStringLiteral("(vrstica 1, stolpec -2): številka stolpca "
-                                                       "ne sme biti negativna.");
+        << QStringLiteral("Napaka! Celica poročila LIK00044 (vrstica 1 'Kapital', stolpec 3 "
+                          "'Datum'): '31.02.2008' is not a valid date");
+    QTest::newRow("empty date cell")
+        << QStringLiteral("emptydate")
+        << QStringLiteral("(vrstica 2 'Kapitalske zahteve', "
+                          "stolpec 3 'Datum'): '' is not a valid date");
+    QTest::newRow("empty FORMAT")
+        << QStringLiteral("format")
+        << QStringLiteral("Napaka! Celica poročila LIK00044 (vrstica 1 "
+                          "'Kapital', stolpec 8 'Brez vrste'): stolpec nima določene vrste "
+                          "vrednosti (FORMAT je prazen).");
+    QTest::newRow("negative row")
+        << QStringLiteral("row")
+        << QStringLiteral("Napaka! Celica poročila LIK00044 (vrstica -1 "
+                          "'Negativna', stolpec 1 'Znesek'): številka vrstice ne sme biti "
+                          "negativna.");
+    QTest::newRow("negative column")
+        << QStringLiteral("column")
+        << QStringLiteral("(vrstica 1 'Kapital', stolpec -2 'Negativen'): številka stolpca "
+                          "ne sme biti negativna.");
+    // Characters an XML document cannot carry are named with the cell, not with a line of the
+    // document.
+    QTest::newRow("control character in a text cell")
+        << QStringLiteral("control")
+        << QStringLiteral("Napaka! Celica poročila LIK00044 (vrstica 1 'Kapital', stolpec 2 "
+                          "'Opis'): besedilo vsebuje znak U+0001, ki ga dokument XML ne dovoli.");
+    QTest::newRow("U+FFFF in a text cell")
+        << QStringLiteral("noncharacter")
+        << QStringLiteral("stolpec 2 'Opis'): besedilo vsebuje znak U+FFFF");
+    QTest::newRow("control character in the firm's identifier")
+        << QStringLiteral("swift")
+        << QStringLiteral("Napaka! Polje 'OznakaZavezanca' vsebuje znak U+001B, ki ga dokument "
+                          "XML ne dovoli.");
     QTest::newRow("cell set not open")
         << QStringLiteral("closed")
         << QStringLiteral("odsPorocilo_Details: Cannot perform this operation on a closed "
@@ -624,6 +642,12 @@ void TstNumericExport::stopsWithoutFile()
         f.cell(kDay, 3, 44, 1, -2, {}, {}, QStringLiteral("x"));
     } else if (problem == QLatin1String("closed")) {
         f.cells->Close();
+    } else if (problem == QLatin1String("control")) {
+        f.cell(kDay, 3, 44, 1, 2, {}, {}, QStringLiteral("a\u0001b"));
+    } else if (problem == QLatin1String("noncharacter")) {
+        f.cell(kDay, 3, 44, 1, 2, {}, {}, QStringLiteral("a\uffffb"));
+    } else if (problem == QLatin1String("swift")) {
+        in.swift = QStringLiteral("BPD\u001bSI2");
     }
     if (f.cells->Active())
         f.openCells(3, 44); // re-read with the added cell

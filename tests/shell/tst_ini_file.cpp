@@ -80,6 +80,14 @@ void tst_IniFile::read_data()
                                         << "k" << true << "ŠšČčŽž€";
     QTest::newRow("UTF-8 with BOM")
         << bytes("\xEF\xBB\xBF[Splo\xC5\xA1no]\nk=\xC4\x8D\n") << splosno << "k" << true << "č";
+    // What most editors save today: UTF-8 without a byte-order mark.
+    QTest::newRow("UTF-8 without BOM") << bytes("[Splo\xC5\xA1no]\r\nSIGPath=podpisane\r\n")
+                                       << splosno << "SIGPath" << true << "podpisane";
+    QTest::newRow("UTF-8 without BOM, letters in a value")
+        << bytes("[a]\nk=\xC4\x8D\xC5\xA1\xC5\xBE\n") << "a"
+        << "k" << true << "čšž";
+    QTest::newRow("bytes that are not UTF-8 are Windows-1250")
+        << bytes("[Splo\x9Ano]\nk=\xC8\n") << splosno << "k" << true << "Č";
     QTest::newRow("BOM before Windows-1250 bytes") << bytes("\xEF\xBB\xBF[Splo\x9A"
                                                             "no]\nk=\xE8\n")
                                                    << splosno << "k" << true << "č";
@@ -196,6 +204,10 @@ void tst_IniFile::setValue_data()
         << bytes("\xEF\xBB\xBF[a]\nk=x\n") << "a"
         << "k"
         << "č" << bytes("\xEF\xBB\xBF[a]\nk=\xC4\x8D\n");
+    QTest::newRow("UTF-8 file without BOM stays UTF-8")
+        << bytes("[Splo\xC5\xA1no]\nk=x\n") << "Splošno"
+        << "User"
+        << "č" << bytes("[Splo\xC5\xA1no]\nk=x\nUser=\xC4\x8D\n");
     QTest::newRow("lone CR file") << bytes("[a]\rk=1\r") << "a"
                                   << "j"
                                   << "2" << bytes("[a]\rk=1\rj=2\r");
