@@ -4,6 +4,7 @@
 // collation registered on every SQLite connection so that they give Oracle's results.
 
 #include "common/formats.h"
+#include "db/oracle_sql.h"
 
 #include <QString>
 
@@ -30,11 +31,5 @@ SqliteStatement translateForSqlite(const QString &oracleSql, const WorkstationFo
 // ORADATE collation that databases of earlier versions name in their DDL (needed to read and
 // upgrade them). `formats` must outlive the connection.
 void registerSqliteFunctions(sqlite3 *db, const WorkstationFormats *formats);
-
-// Days (and fractions) since 30 December 1899 of a stored DATE value "yyyy-mm-dd[ hh:mm:ss]";
-// false when the text is not such a value.
-bool isoToDayNumber(const char *text, int length, double &days);
-// The stored form of a day: "yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss" when it has a time of day.
-QString isoFromDateTime(const QDateTime &moment);
 
 } // namespace vardel::db
