@@ -1,6 +1,7 @@
 #include "db/backend.h"
 
 #include "common/errors.h"
+#include "db/pg_backend.h"
 #include "db/qt_backend.h"
 #include "db/schema.h"
 #include "db/sqlite_backend.h"
@@ -26,11 +27,8 @@ std::unique_ptr<Backend> connectBackend(const LogonParameters &logon)
         throw EOracleError(QStringLiteral("Baza podatkov ni podana."));
     if (name.startsWith(QLatin1StringView("sqlite:"), Qt::CaseInsensitive))
         return openEmbeddedDatabase(name.mid(7));
-    if (name.startsWith(QLatin1StringView("postgresql://"), Qt::CaseInsensitive) ||
-        name.startsWith(QLatin1StringView("postgres://"), Qt::CaseInsensitive))
-        throw EOracleError(QStringLiteral("Povezava s strežnikom PostgreSQL \"%1\" v tej "
-                                          "različici še ni podprta.")
-                               .arg(name));
+    if (isServerDatabaseName(name))
+        return std::make_unique<PgBackend>(logon);
     const bool looksLikeFile = name.contains(QLatin1Char('/')) ||
                                name.contains(QLatin1Char('\\')) ||
                                name.endsWith(QLatin1StringView(".db"), Qt::CaseInsensitive) ||

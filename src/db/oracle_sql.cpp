@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -401,6 +402,15 @@ std::optional<QString> numericLiteral(const QString &text, const WorkstationForm
     if (*value == std::floor(*value) && std::fabs(*value) < 9e15)
         return QString::number(qint64(*value));
     return QString::number(*value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString numberRefusal(const QString &text, const WorkstationFormats &formats)
+{
+    const QString sep = QRegularExpression::escape(QString(formats.decimalSeparator));
+    const QRegularExpression shape(
+        QStringLiteral("^\\s*[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?\\s*$").arg(sep));
+    return shape.match(text).hasMatch() ? QStringLiteral("ORA-01426: numeric overflow")
+                                        : QStringLiteral("ORA-01722: invalid number");
 }
 
 } // namespace vardel::db::sql

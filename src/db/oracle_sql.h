@@ -81,6 +81,10 @@ std::optional<QString> storedDay(const QString &text, const WorkstationFormats &
 // A number written as text in the workstation's decimal form as an SQL numeric literal;
 // nothing when it is no number or one beyond Oracle's range.
 std::optional<QString> numericLiteral(const QString &text, const WorkstationFormats &formats);
+// Oracle's error for a text that numericLiteral() refuses: ORA-01426 for a well-formed number
+// beyond Oracle's range, ORA-01722 otherwise.
+QString numberRefusal(const QString &text, const WorkstationFormats &formats);
+inline constexpr char kDayRefusal[] = "ORA-01861: literal does not match format string";
 // Oracle's NUMBER holds magnitudes below 1E126.
 inline constexpr double kOracleNumberLimit = 1e126;
 

@@ -56,6 +56,22 @@ QString sqliteSchemaScript();
 // A failure leaves no file behind. Throws vardel::Exception.
 void createEmbeddedDatabase(const QString &path, bool demo, bool replace);
 
+// The PostgreSQL script that creates the same tables on a server: the same columns and keys
+// (days as timestamp(0), numbers as numeric, texts with their width checks), a row identity of
+// our own ("rowid", last, so positional inserts are unchanged) and the functions the
+// statements need that PostgreSQL lacks (ora_to_date, ora_varchar).
+QString postgresSchemaScript();
+// The statement that removes the program's tables and functions (init --force).
+QString postgresDropScript();
+// The message a check constraint of the server schema carries (its name is short: the server
+// cuts names at 63 characters); empty for a name that is not ours.
+QString postgresConstraintMessage(const QString &name);
+
+// Creates the program's tables (and demo data) in a server database; refuses one that holds
+// them already unless `replace`. Throws vardel::Exception.
+void createServerDatabase(const QString &uri, const QString &user, const QString &password,
+                          bool demo, bool replace);
+
 // Opens an existing embedded database for logon: refuses a file that is not a Vardel
 // database (naming what is missing), and upgrades one of an earlier version once, in one
 // transaction, after writing a copy beside it ("<file>.pred-nadgradnjo"). Throws EOracleError.

@@ -155,19 +155,6 @@ bool textToNumber(const WorkstationFormats &formats, const QString &text, double
     return true;
 }
 
-// Oracle's NUMBER holds magnitudes below 1E126.
-constexpr double kOracleNumberLimit = 1e126;
-
-// The shape of a number in the session's decimal form, whatever its size: sign, digits with
-// one decimal separator, an optional exponent, blanks around.
-bool looksLikeNumber(const WorkstationFormats &formats, const QString &text)
-{
-    const QString sep = QRegularExpression::escape(QString(formats.decimalSeparator));
-    const QRegularExpression shape(
-        QStringLiteral("^\\s*[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?\\s*$").arg(sep));
-    return shape.match(text).hasMatch();
-}
-
 // Parses a day in the stored form or in the workstation's short date form.
 bool anyDateToIso(const WorkstationFormats &formats, sqlite3_value *v, QString &iso)
 {
@@ -415,11 +402,10 @@ void fnOraNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
     double number = 0;
     const QString text = textArg(argv[0]);
     if (!textToNumber(formatsOf(ctx), text, number)) {
-        resultError(ctx, looksLikeNumber(formatsOf(ctx), text) ? "ORA-01426: numeric overflow"
-                                                               : "ORA-01722: invalid number");
+        resultError(ctx, sql::numberRefusal(text, formatsOf(ctx)).toUtf8().constData());
         return;
     }
-    if (!(std::fabs(number) < kOracleNumberLimit)) {
+    if (!(std::fabs(number) < sql::kOracleNumberLimit)) {
         resultError(ctx, "ORA-01426: numeric overflow");
         return;
     }

@@ -2,6 +2,7 @@
 // the program uses, so an operator can inspect and repair data.
 
 #include "common/errors.h"
+#include "db/pg_backend.h"
 #include "db/schema.h"
 #include "db/session.h"
 #include "nrs_xml/numeric_export.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QStringList>
 #include <QTextStream>
+#include <QUrl>
 #include <cstdio>
 #include <optional>
 
@@ -61,8 +63,12 @@ int runInit(const QStringList &args)
     const QString path = args[0];
     const bool demo = args.contains(QStringLiteral("--demo"));
     const bool force = args.contains(QStringLiteral("--force"));
-    db::createEmbeddedDatabase(path, demo, force);
-    out() << "Baza ustvarjena: " << path << (demo ? " (z demo podatki)" : "") << "\n";
+    if (db::isServerDatabaseName(path))
+        db::createServerDatabase(path, {}, {}, demo, force); // user and password from the URI
+    else
+        db::createEmbeddedDatabase(path, demo, force);
+    out() << "Baza ustvarjena: " << QUrl(path).toDisplayString(QUrl::RemovePassword)
+          << (demo ? " (z demo podatki)" : "") << "\n";
     return 0;
 }
 

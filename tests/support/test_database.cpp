@@ -1,19 +1,98 @@
 #include "test_database.h"
 
+#include "common/errors.h"
 #include "db/schema.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QStringList>
+#include <QUrl>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace vardel::test {
+
+namespace {
+
+QAtomicInt databaseCounter;
+
+QString serverUri()
+{
+    return qEnvironmentVariable("VARDEL_PGTEST_URI");
+}
+
+// Runs one statement on the test server's own database (creating or dropping a test's).
+void onMaintenanceDatabase(const QString &statement)
+{
+    PGconn *conn = PQconnectdb(serverUri().toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw Exception(QStringLiteral("Testni strežnik ni dosegljiv: ") + reason);
+    }
+    PGresult *r = PQexec(conn, statement.toUtf8().constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString reason = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    PQfinish(conn);
+    if (!ok)
+        throw Exception(statement + QStringLiteral(": ") + reason);
+}
+
+// A run on the server backend without a server is skipped as a whole (CTest reads this line).
+const bool serverConfigured = [] {
+    if (qEnvironmentVariable("VARDEL_TEST_BACKEND") == QLatin1String("postgresql") &&
+        serverUri().isEmpty()) {
+        std::fputs("SKIP: the test server is not running (VARDEL_PGTEST_URI is not set)\n", stdout);
+        std::exit(0);
+    }
+    return true;
+}();
+
+} // namespace
+
+bool onServer()
+{
+    return qEnvironmentVariable("VARDEL_TEST_BACKEND") == QLatin1String("postgresql");
+}
 
 TestDatabase::TestDatabase(bool demo)
 {
     m_dirPath = m_dir.path();
-    m_path = m_dir.filePath(QStringLiteral("test.db"));
-    db::createEmbeddedDatabase(m_path, demo, false);
+    if (onServer()) {
+        if (serverUri().isEmpty())
+            throw Exception(QStringLiteral("VARDEL_PGTEST_URI ni nastavljen."));
+        m_serverName = QStringLiteral("vardel_t%1_%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(databaseCounter.fetchAndAddOrdered(1));
+        onMaintenanceDatabase(QStringLiteral("CREATE DATABASE %1").arg(m_serverName));
+        QUrl uri(serverUri());
+        uri.setPath(QLatin1Char('/') + m_serverName);
+        m_path = uri.toString();
+        db::createServerDatabase(m_path, {}, {}, demo, false);
+    } else {
+        m_path = m_dir.filePath(QStringLiteral("test.db"));
+        db::createEmbeddedDatabase(m_path, demo, false);
+    }
     m_session = std::make_unique<db::TOracleSession>();
     m_session->LogonDatabase = m_path;
     m_session->LogOn();
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_session.reset();
+    if (!m_serverName.isEmpty()) {
+        try {
+            onMaintenanceDatabase(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_serverName));
+        } catch (const Exception &) {
+            // The cluster is thrown away after the run anyway.
+        }
+    }
 }
 
 void TestDatabase::exec(const QString &statement)
