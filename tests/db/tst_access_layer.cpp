@@ -62,8 +62,12 @@ private Q_SLOTS:
         // An Oracle name with no driver for it, and the server form not yet supported.
         session.LogonDatabase = QStringLiteral("ORCL_NI_TAKE_BAZE");
         QVERIFY(messageOf([&] { session.LogOn(); }).contains(QStringLiteral("ORCL_NI_TAKE_BAZE")));
-        session.LogonDatabase = QStringLiteral("postgresql://localhost/vardel");
-        QVERIFY(messageOf([&] { session.LogOn(); }).contains(QStringLiteral("PostgreSQL")));
+        // A server that does not answer: a clear error at once, naming the database.
+        session.LogonDatabase = QStringLiteral("postgresql://vardel@127.0.0.1:1/vardel");
+        const QString refused = messageOf([&] { session.LogOn(); });
+        QVERIFY2(refused.startsWith(QStringLiteral(
+                     "Povezava z bazo \"postgresql://vardel@127.0.0.1:1/vardel\" ni mogoča")),
+                 qPrintable(refused));
 
         // Without a connection every statement fails with the layer's error; commit and
         // rollback do nothing.
