@@ -10,10 +10,10 @@
 #include "shell/dialogs.h"
 #include "widgets/db_grid.h"
 
+#include "widgets/date_picker.h"
 #include <QAction>
+
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,7 +105,7 @@ void ReportsTab::editCell(const CellTarget &target, bool change)
         return;
     const auto &formats = m_ctx.session.formats();
     // 1.-2.
-    TfDetails dialog(this);
+    TfDetails dialog(m_ctx.dialogs, formats, this);
     const int mark = cells.GetBookmark();
     const qint64 kind = target.kind();
     fillItems(odsVrstice, kind, dialog.ComboBox1, "IDVRSTICE", false);
