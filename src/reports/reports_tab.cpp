@@ -74,6 +74,13 @@ void addRow(QFormLayout *form, const QString &caption, QWidget *field)
     form->addRow(label, field);
 }
 
+// The keys of a cell grid, told to a screen reader (the grids' menu is otherwise found only
+// with the mouse or the context menu key).
+QString cellKeys()
+{
+    return QStringLiteral("Insert: dodaj celico, Enter: spremeni celico, Delete: briši celico");
+}
+
 QString currentYear2()
 {
     return QDate::currentDate().toString(QStringLiteral("yy"));
@@ -176,6 +183,9 @@ void ReportsTab::buildLayout()
     pPorDOG = new QGroupBox(pPorocilo);
     pPorDOG->setObjectName(QStringLiteral("pPorDOG"));
     pPorDOG->setFixedWidth(360);
+    // The two halves carry fields of the same names ("Ref. st. poročila", "Shrani", "Briši"):
+    // their panels' names tell a screen reader which half it is in.
+    pPorDOG->setAccessibleName(QStringLiteral("Glava poročila"));
     m_headerForm = new QFormLayout(pPorDOG);
     ePorSWIFT = new ReadOnlyField(pPorDOG);
     ePorSWIFT->setObjectName(QStringLiteral("ePorSWIFT"));
@@ -206,6 +216,7 @@ void ReportsTab::buildLayout()
     dbgPorocilo_Details = new DBGrid(pPorocilo);
     dbgPorocilo_Details->setObjectName(QStringLiteral("dbgPorocilo_Details"));
     dbgPorocilo_Details->setAccessibleName(QStringLiteral("Celice poročila"));
+    dbgPorocilo_Details->setAccessibleDescription(cellKeys());
     dbgPorocilo_Details->setDataSet(&odsPorocilo_Details);
     headerRow->addWidget(dbgPorocilo_Details, 1);
     upper->addLayout(headerRow, 1);
@@ -239,6 +250,7 @@ void ReportsTab::buildLayout()
     pSubPorDog = new QGroupBox(pSubPorocilo);
     pSubPorDog->setObjectName(QStringLiteral("pSubPorDog"));
     pSubPorDog->setFixedWidth(360);
+    pSubPorDog->setAccessibleName(QStringLiteral("Podporočilo"));
     m_subForm = new QFormLayout(pSubPorDog);
     cbSubPorRefSt = codeCombo("cbSubPorRefSt", pSubPorDog);
     cbIRBKatIzp = codeCombo("cbIRBKatIzp", pSubPorDog);
@@ -281,6 +293,7 @@ void ReportsTab::buildLayout()
     dbgSubPorocilo_Details = new DBGrid(pSubPorocilo);
     dbgSubPorocilo_Details->setObjectName(QStringLiteral("dbgSubPorocilo_Details"));
     dbgSubPorocilo_Details->setAccessibleName(QStringLiteral("Celice podporočila"));
+    dbgSubPorocilo_Details->setAccessibleDescription(cellKeys());
     dbgSubPorocilo_Details->setDataSet(&odsSubPorocilo_Details);
     subRow->addWidget(dbgSubPorocilo_Details, 1);
     lower->addLayout(subRow, 1);

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QScreen>
 #include <QStyle>
 #include <QToolTip>
@@ -47,7 +48,9 @@ public:
         calendar = new QCalendarWidget(this);
         calendar->setObjectName(QStringLiteral("koledar"));
         calendar->setAccessibleName(QStringLiteral("Koledar"));
+        calendar->setLocale(QLocale(QLocale::Slovenian, QLocale::Slovenia));
         calendar->setFirstDayOfWeek(Qt::Monday);
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendar->setGridVisible(true);
         layout->addWidget(calendar);
         auto choose = [owner, this](QDate day) {
@@ -82,8 +85,8 @@ DatePicker::DatePicker(QWidget *parent, const WorkstationFormats &formats)
     QAction *open = addAction(QIcon::fromTheme(QStringLiteral("x-office-calendar"),
                                                style()->standardIcon(QStyle::SP_ArrowDown)),
                               QLineEdit::TrailingPosition);
-    open->setText(QStringLiteral("Koledar"));
-    open->setToolTip(QStringLiteral("Koledar (Alt+puščica dol)"));
+    open->setText(QStringLiteral("Odpri koledar"));
+    open->setToolTip(QStringLiteral("Odpri koledar (Alt+puščica dol)"));
     connect(open, &QAction::triggered, this, &DatePicker::showCalendar);
     setDate(QDate::currentDate());
 }
