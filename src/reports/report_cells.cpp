@@ -8,11 +8,10 @@
 #include "reports/reports_tab.h"
 #include "shell/dialog_seam.h"
 #include "shell/dialogs.h"
+#include "widgets/date_picker.h"
 #include "widgets/db_grid.h"
 
-#include "widgets/date_picker.h"
 #include <QAction>
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>

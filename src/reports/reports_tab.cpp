@@ -506,10 +506,8 @@ void ReportsTab::applyGroupVisibility()
 
 void ReportsTab::cbSkpPorocilaChange()
 {
-    // 1.
-    cbSubPorRefSt->clearEditText();
-    odsSubPorocilo_Details.Close();
-    updateCellMenus();
+    // 1. The sub-report half belonged to the group before.
+    clearSubReport();
     bBrisi1->hide();
     // 2.
     const bool group = !cbSkpPorocila->currentText().isEmpty();
@@ -521,8 +519,12 @@ void ReportsTab::cbSkpPorocilaChange()
     ePorSWIFT->clear();
     ePorRefSt->clear();
     dtpPorDatum->setDate(QDate::currentDate());
-    if (!group)
-        return; // no group chosen: nothing to load
+    if (!group) {
+        // No group chosen: nothing to load, and no sub-report kinds to save a sub-report of.
+        const QSignalBlocker blocker(cbSkpSubPorocila);
+        cbSkpSubPorocila->clear();
+        return;
+    }
     // 4.
     const qint64 groupCode = selectedCode(cbSkpPorocila);
     FillSIF(m_ctx.odsSIF, QStringLiteral("Porocila"), groupCode, cbSkpSubPorocila);

@@ -423,6 +423,24 @@ private Q_SLOTS:
         QVERIFY(t.bKopija->isEnabled());
     }
 
+    // Clearing the group leaves no sub-report half to save: no kinds, no values, no "Shrani"
+    // (a sub-report saved then would have no header).
+    void clearedGroupEmptiesTheSubReportHalf()
+    {
+        SubFixture f;
+        ReportsTab &t = f.t;
+        QVERIFY(f.capHeader());
+        QVERIFY(f.chooseKind("CRSA"));
+        retype(t.eValuta, "EUR");
+        retype(t.cbSkpPorocila, "");
+        QVERIFY(f.dialogs.shown().isEmpty());
+        QCOMPARE(t.cbSkpSubPorocila->count(), 0);
+        QCOMPARE(categoryTexts(t), QStringLiteral("|||||||"));
+        QVERIFY(t.cbSubPorRefSt->currentText().isEmpty());
+        QVERIFY(!t.bSubPorociloShrani->isEnabled());
+        QVERIFY(!t.mSubPorAdd->isEnabled());
+    }
+
     // --- copying --------------------------------------------------------------------------
 
     // The copy is numbered after the greatest reference, takes the kind and the values shown
