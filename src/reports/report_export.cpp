@@ -16,6 +16,10 @@ namespace vardel {
 
 void ReportsTab::Button1Click()
 {
+    // A typed report date is read first: the document never carries another day than the one
+    // shown.
+    if (!reportDateRead())
+        return;
     nrs::NumericExportInput input;
     input.porNZV = m_ctx.values.PorNZV;
     // No group chosen: the document is written with an empty root, as for any unknown group.

@@ -645,9 +645,8 @@ void ReportsTab::bPorociloShraniClick()
     };
     if (ePorSWIFT->text().isEmpty())
         return refuse(ePorSWIFT, QStringLiteral("Manjka Oznaka zavezanca!"));
-    if (shown(dtpPorDatum) && !dtpPorDatum->commit())
-        return refuse(dtpPorDatum, dtpPorDatum->accessibleName() + QStringLiteral(": ") +
-                                       dtpPorDatum->problem());
+    if (!reportDateRead())
+        return;
     if (shown(cbPorObdobje) && cbPorObdobje->currentText().isEmpty())
         return refuse(cbPorObdobje, QStringLiteral("Manjka Obdobje poročila!"));
     if (shown(cbPorOblika) && cbPorOblika->currentText().isEmpty())
@@ -710,6 +709,17 @@ void ReportsTab::bPorociloShraniClick()
                                                        cbPorObdobje, cbPorOblika, bPorociloShrani})
         w->setEnabled(false);
     dbgPorocilo_Details->setEnabled(true);
+}
+
+bool ReportsTab::reportDateRead()
+{
+    if (!shown(dtpPorDatum) || dtpPorDatum->commit())
+        return true;
+    Napaka(m_ctx.dialogs,
+           dtpPorDatum->accessibleName() + QStringLiteral(": ") + dtpPorDatum->problem(),
+           QStringLiteral("V redu"));
+    dtpPorDatum->setFocus();
+    return false;
 }
 
 void ReportsTab::bBrisi1Click()

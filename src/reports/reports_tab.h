@@ -146,6 +146,9 @@ private:
     // Refuses a sub-report reference that is empty, not a number, or already another
     // report's; true when it may be saved.
     bool subReportReferenceUsable(const QString &reference);
+    // Reads the typed report date (when the field is shown); a text that is no day is
+    // refused with a message naming the field, which takes the focus, and false.
+    bool reportDateRead();
     // "Trg" as it is saved: upper case.
     QString marketText() const;
     // Selects the cell an export stopped at in the grid that holds it.

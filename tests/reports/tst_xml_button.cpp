@@ -144,6 +144,22 @@ private Q_SLOTS:
         }
     }
 
+    // A report date typed as a day that cannot exist is refused before anything is written:
+    // the document never carries another day than the one shown.
+    void refusedReportDateWritesNothing()
+    {
+        ReportsFixture f;
+        QVERIFY(f.chooseGroup(QStringLiteral("Likvidnost")));
+        QVERIFY(choose(f.t.cbPorObdobje, QStringLiteral("M-Mesečno")));
+        typeKeys(f.t.dtpPorDatum, QStringLiteral("{ctrl+a}30.02.2026"));
+        f.dialogs.press(QStringLiteral("V redu"));
+        f.t.Button1->click();
+        QCOMPARE(f.shownTexts(),
+                 QStringList{QStringLiteral("Datum poročila: datum 30.02.2026 ne obstaja.")});
+        QVERIFY(exportedFiles(f).isEmpty());
+        QCOMPARE(fileCounter(f.db), QString()); // the export did not start
+    }
+
     void failedCheckWritesNothing()
     {
         ReportsFixture f;
