@@ -3,6 +3,7 @@
 #include "checks/format_check.h"
 #include "checks/reference_numbers.h"
 #include "common/errors.h"
+#include "nrs_xml/export_cell.h"
 #include "nrs_xml/file_counter.h"
 #include "nrs_xml/vardel_bpd.h"
 #include "xml/xml_document.h"
@@ -95,10 +96,12 @@ struct CellFields
           text(set.Field(QStringLiteral("VREDNOST_T"))),
           format(set.Field(QStringLiteral("FORMAT"))),
           rowName(set.Field(QStringLiteral("NAZIVVRS"))),
-          columnName(set.Field(QStringLiteral("NAZIVSTO")))
+          columnName(set.Field(QStringLiteral("NAZIVSTO"))),
+          porocilo(set.Field(QStringLiteral("POROCILO"))),
+          idPorocila(set.Field(QStringLiteral("ID_POROCILA")))
     {
     }
-    db::TField row, column, number, date, text, format, rowName, columnName;
+    db::TField row, column, number, date, text, format, rowName, columnName, porocilo, idPorocila;
 };
 
 std::unique_ptr<db::TOracleDataSet> newDataSet(db::TOracleSession &session, const QString &name,
@@ -323,7 +326,7 @@ private:
         for (cells.First(); !cells.Eof(); cells.Next()) {
             if (!list)
                 list.emplace(listOf());
-            writeCell(list->Add(), fields, report);
+            writeCell(list->Add(), fields, report, false);
         }
     }
 
@@ -403,32 +406,41 @@ private:
         for (cells.First(); !cells.Eof(); cells.Next()) {
             if (!list)
                 list.emplace(porocilo.PorociloPostavke());
-            writeCell(list->Add(), fields, report);
+            writeCell(list->Add(), fields, report, true);
         }
     }
 
     // The cell rule: row and column, then the value by the first letter of the column's kind.
-    void writeCell(TXMLPostavkaInfo item, const CellFields &f, const QString &report) const
+    // An error names the cell in its text and carries it (`report` with its row and column).
+    void writeCell(TXMLPostavkaInfo item, const CellFields &f, const QString &report,
+                   bool subReport) const
     {
         const qint64 row = f.row.AsInteger();
         const qint64 column = f.column.AsInteger();
+        ExportCell at;
+        at.subReport = subReport;
+        at.porocilo = f.porocilo.AsInteger();
+        at.idPorocila = f.idPorocila.AsInteger();
+        at.row = row;
+        at.column = column;
         const auto where = [&] {
             // One pass, so that a name holding "%1" is written as it is.
             return u"Napaka! Celica %1 (vrstica %2 '%3', stolpec %4 '%5'): "_s.arg(
                 report, QString::number(row), f.rowName.AsString(), QString::number(column),
                 f.columnName.AsString());
         };
+        const auto atCell = [&at](auto error) { return CellError<decltype(error)>(error, at); };
         constexpr qint64 largest = std::numeric_limits<quint32>::max();
         if (row < 0)
-            throw Exception(where() + u"številka vrstice ne sme biti negativna."_s);
+            throw atCell(Exception(where() + u"številka vrstice ne sme biti negativna."_s));
         if (column < 0)
-            throw Exception(where() + u"številka stolpca ne sme biti negativna."_s);
+            throw atCell(Exception(where() + u"številka stolpca ne sme biti negativna."_s));
         if (row > largest || column > largest)
-            throw Exception(where() + u"številka vrstice ali stolpca je prevelika."_s);
+            throw atCell(Exception(where() + u"številka vrstice ali stolpca je prevelika."_s));
         const QString format = f.format.AsString();
         if (format.isEmpty())
-            throw Exception(where() +
-                            u"stolpec nima določene vrste vrednosti (FORMAT je prazen)."_s);
+            throw atCell(Exception(where() +
+                                   u"stolpec nima določene vrste vrednosti (FORMAT je prazen)."_s));
         item.setVrsticaPostavke(quint32(row));
         item.setStolpecPostavke(quint32(column));
         switch (format.front().unicode()) {
@@ -437,9 +449,9 @@ private:
             try {
                 value = check(u"StevilcnaVrednost"_s, f.number.AsString(), u"1(d)"_s);
             } catch (const EConvertError &e) {
-                throw EConvertError(where() + e.message());
+                throw atCell(EConvertError(where() + e.message()));
             } catch (const EFormatError &e) {
-                throw EFormatError(where() + e.message());
+                throw atCell(EFormatError(where() + e.message()));
             }
             item.VrednostPostavke().setStevilcnaVrednost(value);
             break;
@@ -449,15 +461,16 @@ private:
             const QString stored = f.date.AsString();
             const std::optional<QDate> day = m_formats.parseDate(stored);
             if (!day)
-                throw EConvertError(where() + u"'%1' is not a valid date"_s.arg(stored));
+                throw atCell(EConvertError(where() + u"'%1' is not a valid date"_s.arg(stored)));
             item.VrednostPostavke().setDatumVrednost(isoDate(*day));
             break;
         }
         case u'T': {
             const QString text = f.text.AsString();
             if (const char32_t c = characterXmlCannotCarry(text))
-                throw EFormatError(where() + u"besedilo vsebuje znak %1, ki ga dokument XML ne "
-                                             u"dovoli."_s.arg(codePoint(c)));
+                throw atCell(
+                    EFormatError(where() + u"besedilo vsebuje znak %1, ki ga dokument XML ne "
+                                           u"dovoli."_s.arg(codePoint(c))));
             item.VrednostPostavke().setTekstnaVrednost(text);
             break;
         }

@@ -1,7 +1,10 @@
 #include "reports/cell_dialog.h"
 
+#include "checks/cell_value.h"
+#include "shell/dialogs.h"
+#include "widgets/date_picker.h"
+
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +28,8 @@ QComboBox *itemCombo(const char *name, QWidget *parent)
 }
 } // namespace
 
-TfDetails::TfDetails(QWidget *parent) : QDialog(parent)
+TfDetails::TfDetails(DialogHost &dialogs, const WorkstationFormats &formats, QWidget *parent)
+    : QDialog(parent), m_dialogs(dialogs), m_formats(formats)
 {
     setObjectName(QStringLiteral("fDetails"));
     setWindowTitle(QString());
@@ -37,11 +41,9 @@ TfDetails::TfDetails(QWidget *parent) : QDialog(parent)
     eVrednost = new QLineEdit(this);
     eVrednost->setObjectName(QStringLiteral("eVrednost"));
     eVrednost->setFixedWidth(121);
-    dtpVrednost = new QDateEdit(this);
+    dtpVrednost = new DatePicker(this, m_formats);
     dtpVrednost->setObjectName(QStringLiteral("dtpVrednost"));
-    dtpVrednost->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtpVrednost->setCalendarPopup(true);
-    dtpVrednost->setDate(QDate::currentDate());
+    dtpVrednost->setFixedWidth(121);
     mVrednost = new QPlainTextEdit(this);
     mVrednost->setObjectName(QStringLiteral("mVrednost"));
     mVrednost->setFixedSize(457, 145);
@@ -121,19 +123,54 @@ void TfDetails::showEvent(QShowEvent *event)
     ComboBox1->setFocus();
 }
 
+void TfDetails::refuse(QWidget *field, const QString &message)
+{
+    Napaka(m_dialogs, message, QStringLiteral("V redu"));
+    field->setFocus();
+}
+
+bool TfDetails::chooseTyped(QComboBox *combo)
+{
+    const int index = combo->findText(combo->currentText(), Qt::MatchExactly);
+    if (index < 0)
+        return false;
+    if (combo->currentIndex() != index)
+        combo->setCurrentIndex(index);
+    return true;
+}
+
 void TfDetails::BitBtn1Click()
 {
-    if (ComboBox1->currentText().isEmpty() || ComboBox2->currentText().isEmpty()) {
-        ComboBox1->currentText().isEmpty() ? ComboBox1->setFocus() : ComboBox2->setFocus();
-        return;
-    }
-    if (!mVrednost->isHidden() && mVrednost->toPlainText().isEmpty()) {
-        mVrednost->setFocus();
-        return;
-    }
-    if (!eVrednost->isHidden() && eVrednost->text().isEmpty()) {
-        eVrednost->setFocus();
-        return;
+    if (ComboBox1->currentText().isEmpty())
+        return refuse(ComboBox1, QStringLiteral("Manjka Vrstica!"));
+    if (!chooseTyped(ComboBox1))
+        return refuse(ComboBox1,
+                      QStringLiteral("Vrstice '%1' ni na seznamu; izberite vrstico s seznama.")
+                          .arg(ComboBox1->currentText()));
+    if (ComboBox2->currentText().isEmpty())
+        return refuse(ComboBox2, QStringLiteral("Manjka Stolpec!"));
+    if (!chooseTyped(ComboBox2))
+        return refuse(ComboBox2,
+                      QStringLiteral("Stolpca '%1' ni na seznamu; izberite stolpec s seznama.")
+                          .arg(ComboBox2->currentText()));
+    // The column as the user knows it: its item text without the value kind ("1-Znesek").
+    const QString column = ComboBox2->currentText().section(u'[', 0, 0);
+    if (!dtpVrednost->isHidden()) {
+        if (!dtpVrednost->commit())
+            return refuse(dtpVrednost,
+                          QStringLiteral("Stolpec '%1': %2").arg(column, dtpVrednost->problem()));
+    } else {
+        const bool number = !eVrednost->isHidden();
+        QWidget *editor = number ? static_cast<QWidget *>(eVrednost) : mVrednost;
+        const QString value = number ? eVrednost->text() : mVrednost->toPlainText();
+        if (value.isEmpty())
+            return refuse(editor, QStringLiteral("Manjka Vrednost!"));
+        try {
+            checkCellValue(column, number ? CellValueKind::Number : CellValueKind::Text, value,
+                           m_formats);
+        } catch (const ECellValueError &e) {
+            return refuse(editor, e.message());
+        }
     }
     accept();
 }

@@ -8,12 +8,11 @@
 #include "reports/reports_tab.h"
 #include "shell/dialog_seam.h"
 #include "shell/dialogs.h"
+#include "widgets/date_picker.h"
 #include "widgets/db_grid.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,7 +104,7 @@ void ReportsTab::editCell(const CellTarget &target, bool change)
         return;
     const auto &formats = m_ctx.session.formats();
     // 1.-2.
-    TfDetails dialog(this);
+    TfDetails dialog(m_ctx.dialogs, formats, this);
     const int mark = cells.GetBookmark();
     const qint64 kind = target.kind();
     fillItems(odsVrstice, kind, dialog.ComboBox1, "IDVRSTICE", false);

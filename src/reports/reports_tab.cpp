@@ -1,15 +1,18 @@
 #include "reports/reports_tab.h"
 
+#include "codelists/ac_combo_box.h"
 #include "codelists/code_lists.h"
 #include "common/errors.h"
 #include "db/literals.h"
 #include "nrs_xml/numeric_export.h"
 #include "shell/dialogs.h"
+#include "widgets/date_picker.h"
 #include "widgets/db_grid.h"
+#include "widgets/read_only_field.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +41,15 @@ QComboBox *codeCombo(const char *name, QWidget *parent)
     return combo;
 }
 
+// A combo box that chooses the first item beginning with what is typed (a code combo box).
+TACComboBox *completingCombo(const char *name, QWidget *parent)
+{
+    auto *combo = new TACComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setMaxVisibleItems(20);
+    return combo;
+}
+
 QLineEdit *lineEdit(const char *name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
@@ -60,6 +72,13 @@ void addRow(QFormLayout *form, const QString &caption, QWidget *field)
     label->setBuddy(field);
     field->setAccessibleName(caption);
     form->addRow(label, field);
+}
+
+// The keys of a cell grid, told to a screen reader (the grids' menu is otherwise found only
+// with the mouse or the context menu key).
+QString cellKeys()
+{
+    return QStringLiteral("Insert: dodaj celico, Enter: spremeni celico, Delete: briši celico");
 }
 
 QString currentYear2()
@@ -149,7 +168,7 @@ void ReportsTab::buildLayout()
     upper->setContentsMargins(0, 0, 0, 0);
     auto *groupRow = new QHBoxLayout;
     auto *groupLabel = new QLabel(QStringLiteral("Skupina poročil"), pPorocilo);
-    cbSkpPorocila = codeCombo("cbSkpPorocila", pPorocilo);
+    cbSkpPorocila = completingCombo("cbSkpPorocila", pPorocilo);
     cbSkpPorocila->setMinimumWidth(300);
     groupLabel->setBuddy(cbSkpPorocila);
     cbSkpPorocila->setAccessibleName(groupLabel->text());
@@ -164,17 +183,17 @@ void ReportsTab::buildLayout()
     pPorDOG = new QGroupBox(pPorocilo);
     pPorDOG->setObjectName(QStringLiteral("pPorDOG"));
     pPorDOG->setFixedWidth(360);
+    // The two halves carry fields of the same names ("Ref. st. poročila", "Shrani", "Briši"):
+    // their panels' names tell a screen reader which half it is in.
+    pPorDOG->setAccessibleName(QStringLiteral("Glava poročila"));
     m_headerForm = new QFormLayout(pPorDOG);
-    ePorSWIFT = lineEdit("ePorSWIFT", pPorDOG);
-    ePorSWIFT->setReadOnly(true);
+    ePorSWIFT = new ReadOnlyField(pPorDOG);
+    ePorSWIFT->setObjectName(QStringLiteral("ePorSWIFT"));
     // No length limit: a limit would cut a proposed reference (a long group code, six digits)
     // into another report's number; a reference too long for the table is refused at saving.
     ePorRefSt = lineEdit("ePorRefSt", pPorDOG);
-    dtpPorDatum = new QDateTimeEdit(pPorDOG);
+    dtpPorDatum = new DatePicker(pPorDOG, m_ctx.session.formats());
     dtpPorDatum->setObjectName(QStringLiteral("dtpPorDatum"));
-    dtpPorDatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtpPorDatum->setCalendarPopup(true);
-    dtpPorDatum->setDateTime(QDateTime::currentDateTime());
     cbPorObdobje = codeCombo("cbPorObdobje", pPorDOG);
     cbPorOblika = codeCombo("cbPorOblika", pPorDOG);
     addRow(m_headerForm, QStringLiteral("Oznaka zavezanca"), ePorSWIFT);
@@ -191,11 +210,13 @@ void ReportsTab::buildLayout()
     m_headerForm->addRow(headerButtons);
     bBrisi1->hide();
     bBrisi1->setEnabled(false);
-    headerRow->addWidget(pPorDOG);
+    // The panel keeps its place at the top left, also when the grid beside it is hidden.
+    headerRow->addWidget(pPorDOG, 0, Qt::AlignLeft | Qt::AlignTop);
 
     dbgPorocilo_Details = new DBGrid(pPorocilo);
     dbgPorocilo_Details->setObjectName(QStringLiteral("dbgPorocilo_Details"));
     dbgPorocilo_Details->setAccessibleName(QStringLiteral("Celice poročila"));
+    dbgPorocilo_Details->setAccessibleDescription(cellKeys());
     dbgPorocilo_Details->setDataSet(&odsPorocilo_Details);
     headerRow->addWidget(dbgPorocilo_Details, 1);
     upper->addLayout(headerRow, 1);
@@ -216,7 +237,7 @@ void ReportsTab::buildLayout()
     lower->setContentsMargins(0, 0, 0, 0);
     auto *kindRow = new QHBoxLayout;
     auto *kindLabel = new QLabel(QStringLiteral("Poročilo"), pSubPorocilo);
-    cbSkpSubPorocila = codeCombo("cbSkpSubPorocila", pSubPorocilo);
+    cbSkpSubPorocila = completingCombo("cbSkpSubPorocila", pSubPorocilo);
     cbSkpSubPorocila->setMinimumWidth(300);
     kindLabel->setBuddy(cbSkpSubPorocila);
     cbSkpSubPorocila->setAccessibleName(kindLabel->text());
@@ -229,6 +250,7 @@ void ReportsTab::buildLayout()
     pSubPorDog = new QGroupBox(pSubPorocilo);
     pSubPorDog->setObjectName(QStringLiteral("pSubPorDog"));
     pSubPorDog->setFixedWidth(360);
+    pSubPorDog->setAccessibleName(QStringLiteral("Podporočilo"));
     m_subForm = new QFormLayout(pSubPorDog);
     cbSubPorRefSt = codeCombo("cbSubPorRefSt", pSubPorDog);
     cbIRBKatIzp = codeCombo("cbIRBKatIzp", pSubPorDog);
@@ -266,11 +288,12 @@ void ReportsTab::buildLayout()
              cbSubPorRefSt, cbIRBKatIzp, cbLastneOcene, cbVrstaLast, eValuta, eTrg, eBlago,
              cbSAKatIzp, eECAI, bKopija, bBrisi, bSubPorociloShrani})
         w->setEnabled(false);
-    subRow->addWidget(pSubPorDog);
+    subRow->addWidget(pSubPorDog, 0, Qt::AlignLeft | Qt::AlignTop);
 
     dbgSubPorocilo_Details = new DBGrid(pSubPorocilo);
     dbgSubPorocilo_Details->setObjectName(QStringLiteral("dbgSubPorocilo_Details"));
     dbgSubPorocilo_Details->setAccessibleName(QStringLiteral("Celice podporočila"));
+    dbgSubPorocilo_Details->setAccessibleDescription(cellKeys());
     dbgSubPorocilo_Details->setDataSet(&odsSubPorocilo_Details);
     subRow->addWidget(dbgSubPorocilo_Details, 1);
     lower->addLayout(subRow, 1);
@@ -344,8 +367,26 @@ void ReportsTab::connectHandlers()
         onEvent(m_ctx, combo->lineEdit(), &QLineEdit::textEdited, this,
                 [this, handler] { (this->*handler)(); });
     };
-    onUserChange(cbSkpPorocila, &ReportsTab::cbSkpPorocilaChange);
-    onUserChange(cbSkpSubPorocila, &ReportsTab::cbSkpSubPorocilaChange);
+    // The group and the kind complete what is typed from their items: a change is an item
+    // chosen from the list, an item the typing completed to, or the text cleared. A partly
+    // typed text is no choice yet (it would have no code).
+    auto onChoice = [this](QComboBox *box, void (ReportsTab::*handler)()) {
+        auto *combo = static_cast<TACComboBox *>(box);
+        onEvent(m_ctx, combo, &QComboBox::textActivated, this,
+                [this, handler] { (this->*handler)(); });
+        onEvent(m_ctx, combo, &TACComboBox::matched, this, [this, handler] { (this->*handler)(); });
+        onEvent(m_ctx, combo->lineEdit(), &QLineEdit::textEdited, this, [this, combo, handler] {
+            if (!combo->currentText().isEmpty())
+                return;
+            combo->setCurrentIndex(-1); // nothing is chosen any more
+            (this->*handler)();
+        });
+        // Leaving the box with a text that is no item (a refused letter, a part typed) shows
+        // the chosen item again: the box always names what the window shows.
+        combo->installEventFilter(this);
+    };
+    onChoice(cbSkpPorocila, &ReportsTab::cbSkpPorocilaChange);
+    onChoice(cbSkpSubPorocila, &ReportsTab::cbSkpSubPorocilaChange);
     onUserChange(cbSubPorRefSt, &ReportsTab::cbSubPorRefStChange);
     // The reference edit's change runs also when the program sets the text.
     onEvent(m_ctx, ePorRefSt, &QLineEdit::textChanged, this, [this] { ePorRefStChange(); });
@@ -365,6 +406,17 @@ void ReportsTab::connectHandlers()
     onEvent(m_ctx, dbgSubPorocilo_Details, &DBGrid::rowActivated, this,
             [this] { mSubPorAddClick(dbgSubPorocilo_Details); });
     onEvent(m_ctx, mSubPorDel, &QAction::triggered, this, [this] { mSubPorDelClick(); });
+}
+
+bool ReportsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut &&
+        (watched == cbSkpPorocila || watched == cbSkpSubPorocila)) {
+        auto *combo = static_cast<QComboBox *>(watched);
+        if (combo->currentIndex() >= 0 && chosenIndex(combo) < 0)
+            combo->setEditText(combo->itemText(combo->currentIndex()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReportsTab::writeBlock(const std::function<void()> &statements)
@@ -394,10 +446,21 @@ void ReportsTab::deleteReportRows(const QString &n, const QString &t, const QStr
              QStringLiteral("AND ID_POROCILA=") + n, QStringLiteral("AND POROCILO=") + c});
 }
 
-bool ReportsTab::referenceExists(const QString &reference)
+bool ReportsTab::referenceExists(const QString &reference, std::optional<qint64> porocilo)
 {
     odsCheckNRS_DOG.Close();
+    QStringList sql{QStringLiteral("select * from NRS_DOG"),
+                    QStringLiteral("WHERE REFSTPOROCILA=:REFSTPOROCILA")};
+    if (porocilo)
+        sql << QStringLiteral("AND POROCILO=:POROCILO");
+    odsCheckNRS_DOG.setSQL(sql);
+    odsCheckNRS_DOG.ClearBinds();
+    odsCheckNRS_DOG.DeclareBind(QStringLiteral("REFSTPOROCILA"), BindKind::String);
     odsCheckNRS_DOG.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
+    if (porocilo) {
+        odsCheckNRS_DOG.DeclareBind(QStringLiteral("POROCILO"), BindKind::Integer);
+        odsCheckNRS_DOG.BindValue(QStringLiteral("POROCILO"), *porocilo);
+    }
     odsCheckNRS_DOG.Open();
     const bool exists = !odsCheckNRS_DOG.IsEmpty();
     odsCheckNRS_DOG.Close();
@@ -410,6 +473,7 @@ void ReportsTab::updateCellMenus()
     mPorDel->setEnabled(odsPorocilo_Details.Active() && !odsPorocilo_Details.IsEmpty());
     mSubPorAdd->setEnabled(odsSubPorocilo_Details.Active());
     mSubPorDel->setEnabled(odsSubPorocilo_Details.Active() && !odsSubPorocilo_Details.IsEmpty());
+    bBrisi->setEnabled(subReportDeletable());
 }
 
 void ReportsTab::reopenCells(db::TOracleDataSet &cells, qint64 porocilo, qint64 idPorocila)
@@ -442,10 +506,8 @@ void ReportsTab::applyGroupVisibility()
 
 void ReportsTab::cbSkpPorocilaChange()
 {
-    // 1.
-    cbSubPorRefSt->clearEditText();
-    odsSubPorocilo_Details.Close();
-    updateCellMenus();
+    // 1. The sub-report half belonged to the group before.
+    clearSubReport();
     bBrisi1->hide();
     // 2.
     const bool group = !cbSkpPorocila->currentText().isEmpty();
@@ -456,9 +518,13 @@ void ReportsTab::cbSkpPorocilaChange()
     // 3.
     ePorSWIFT->clear();
     ePorRefSt->clear();
-    dtpPorDatum->setDateTime(QDateTime::currentDateTime());
-    if (!group)
-        return; // no group chosen: nothing to load
+    dtpPorDatum->setDate(QDate::currentDate());
+    if (!group) {
+        // No group chosen: nothing to load, and no sub-report kinds to save a sub-report of.
+        const QSignalBlocker blocker(cbSkpSubPorocila);
+        cbSkpSubPorocila->clear();
+        return;
+    }
     // 4.
     const qint64 groupCode = selectedCode(cbSkpPorocila);
     FillSIF(m_ctx.odsSIF, QStringLiteral("Porocila"), groupCode, cbSkpSubPorocila);
@@ -528,7 +594,7 @@ void ReportsTab::ePorRefStChange()
     odsDOG.Open();
     if (odsDOG.IsEmpty()) {
         // 2. a new report
-        dtpPorDatum->setDateTime(QDateTime::currentDateTime());
+        dtpPorDatum->setDate(QDate::currentDate());
         ePorSWIFT->setText(m_ctx.values.OznakaZavezanca);
         cbPorObdobje->setCurrentIndex(-1);
         cbPorObdobje->clearEditText();
@@ -540,7 +606,7 @@ void ReportsTab::ePorRefStChange()
         // 3. an existing report
         ePorSWIFT->setText(odsDOG.Field(QStringLiteral("OZNAKA_ZAVEZANCA")).AsString());
         const QDateTime day = odsDOG.Field(QStringLiteral("DAN")).AsDateTime();
-        dtpPorDatum->setDateTime(day);
+        dtpPorDatum->setDate(day.date());
         cbPorObdobje->setEditText(
             FindByKRT(cbPorObdobje, odsDOG.Field(QStringLiteral("OBDOBJE_POROCILA")).AsString()));
         cbPorOblika->setEditText(
@@ -549,10 +615,10 @@ void ReportsTab::ePorRefStChange()
         odsDOG.Close();
         reopenCells(odsPorocilo_Details, groupCode, number);
     }
-    // 4. the references of this header's sub-reports on its day
+    // 4. the references of this header's sub-reports on its day. The sub-report shown belonged
+    // to the header before: the half is emptied, so nothing of it can be saved under this one.
     {
         const QSignalBlocker blocker(cbSubPorRefSt);
-        const QString text = cbSubPorRefSt->currentText();
         cbSubPorRefSt->clear();
         openSubReportsOfHeader();
         for (odsSubPorocilo_DOGXML.First(); !odsSubPorocilo_DOGXML.Eof();
@@ -564,34 +630,27 @@ void ReportsTab::ePorRefStChange()
                             odsSubPorocilo_DOGXML.Field(QStringLiteral("POROCILO")).AsInteger());
         }
         odsSubPorocilo_DOGXML.Close();
-        cbSubPorRefSt->setCurrentIndex(-1);
-        cbSubPorRefSt->setEditText(text);
     }
+    clearSubReport();
 }
 
 void ReportsTab::bPorociloShraniClick()
 {
     // 1. Checks: the first failing one shows its message, takes the focus and stops the save.
-    struct Check
-    {
-        QWidget *field;
-        bool failed;
-        const char *message;
+    // The report date is checked in its place on the form: a typed day that cannot be read is
+    // refused before it could be saved as another day.
+    auto refuse = [this](QWidget *field, const QString &message) {
+        Napaka(m_ctx.dialogs, message, QStringLiteral("V redu"));
+        field->setFocus();
     };
-    const Check checks[] = {
-        {ePorSWIFT, ePorSWIFT->text().isEmpty(), "Manjka Oznaka zavezanca!"},
-        {cbPorObdobje, shown(cbPorObdobje) && cbPorObdobje->currentText().isEmpty(),
-         "Manjka Obdobje poročila!"},
-        {cbPorOblika, shown(cbPorOblika) && cbPorOblika->currentText().isEmpty(),
-         "Manjka Oblika poročila!"},
-    };
-    for (const Check &check : checks) {
-        if (check.failed) {
-            Napaka(m_ctx.dialogs, QString::fromUtf8(check.message), QStringLiteral("V redu"));
-            check.field->setFocus();
-            return;
-        }
-    }
+    if (ePorSWIFT->text().isEmpty())
+        return refuse(ePorSWIFT, QStringLiteral("Manjka Oznaka zavezanca!"));
+    if (!reportDateRead())
+        return;
+    if (shown(cbPorObdobje) && cbPorObdobje->currentText().isEmpty())
+        return refuse(cbPorObdobje, QStringLiteral("Manjka Obdobje poročila!"));
+    if (shown(cbPorOblika) && cbPorOblika->currentText().isEmpty())
+        return refuse(cbPorOblika, QStringLiteral("Manjka Oblika poročila!"));
     // 2. The value list.
     const QString reference = ePorRefSt->text();
     const qint64 number = ExtractNumber(reference);
@@ -613,8 +672,10 @@ void ReportsTab::bPorociloShraniClick()
     values += QStringLiteral(" 0 ");
     // 3. One write block; a refused write is rolled back and shown (the window stays as it was).
     const QString yy = currentYear2();
+    // The lookup and the update stay within the group: a cancellation typed with the
+    // reference of the report it cancels is its own header and never changes that report.
     writeBlock([&] {
-        const bool exists = referenceExists(reference);
+        const bool exists = referenceExists(reference, groupCode);
         if (!exists) {
             // This year's file counter follows the new header's number, but never moves back:
             // a lower counter would name the next export like an earlier file and replace it.
@@ -639,7 +700,8 @@ void ReportsTab::bPorociloShraniClick()
                          db::QuotedText(period) + QStringLiteral("', OBLIKA_POROCILA='") +
                          db::QuotedText(form) + QStringLiteral("' "),
                      QStringLiteral(" WHERE REFSTPOROCILA='") + db::QuotedText(reference) +
-                         QStringLiteral("' AND DAN='") + d + QStringLiteral("' ")});
+                         QStringLiteral("' AND DAN='") + d + QStringLiteral("' AND POROCILO=") +
+                         db::IntLiteral(groupCode)});
         }
     });
     // 4. Saved: the header is fixed, its cells can be edited.
@@ -647,6 +709,17 @@ void ReportsTab::bPorociloShraniClick()
                                                        cbPorObdobje, cbPorOblika, bPorociloShrani})
         w->setEnabled(false);
     dbgPorocilo_Details->setEnabled(true);
+}
+
+bool ReportsTab::reportDateRead()
+{
+    if (!shown(dtpPorDatum) || dtpPorDatum->commit())
+        return true;
+    Napaka(m_ctx.dialogs,
+           dtpPorDatum->accessibleName() + QStringLiteral(": ") + dtpPorDatum->problem(),
+           QStringLiteral("V redu"));
+    dtpPorDatum->setFocus();
+    return false;
 }
 
 void ReportsTab::bBrisi1Click()

@@ -2,16 +2,17 @@
 // The tab "Poročila": the header of a numeric report with its cells (upper half) and the
 // sub-reports of that header with their cells (lower half), and the button "XML".
 
-#include "db/session.h"
 #include "checks/reference_numbers.h"
+#include "db/session.h"
 #include "shell/window_context.h"
+#include "widgets/date_picker.h" // the type of dtpPorDatum, complete for the tab's users
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
-class QDateTimeEdit;
 class QFormLayout;
 class QLineEdit;
 class QMenu;
@@ -21,6 +22,9 @@ class QSplitter;
 namespace vardel {
 
 class DBGrid;
+namespace nrs {
+struct ExportCell;
+}
 
 class ReportsTab : public QWidget
 {
@@ -31,12 +35,12 @@ public:
 
     // --- upper half: the header ---
     QWidget *pPorocilo;
-    QComboBox *cbSkpPorocila;
-    QPushButton *Button1; // "XML"
+    QComboBox *cbSkpPorocila; // completes what is typed (TACComboBox)
+    QPushButton *Button1;     // "XML"
     QWidget *pPorDOG;
-    QLineEdit *ePorSWIFT;
+    QLineEdit *ePorSWIFT; // read-only
     QLineEdit *ePorRefSt;
-    QDateTimeEdit *dtpPorDatum;
+    DatePicker *dtpPorDatum;
     QComboBox *cbPorObdobje;
     QComboBox *cbPorOblika;
     QPushButton *bBrisi1;
@@ -48,7 +52,7 @@ public:
 
     // --- lower half: sub-reports ---
     QWidget *pSubPorocilo;
-    QComboBox *cbSkpSubPorocila;
+    QComboBox *cbSkpSubPorocila; // completes what is typed (TACComboBox)
     QWidget *pSubPorDog;
     QComboBox *cbSubPorRefSt;
     QComboBox *cbIRBKatIzp;
@@ -101,10 +105,14 @@ public:
     void Button1Click();
 
     // Menu states of both cell grids: "Dodaj" when the cell list is open, "Briši" when it
-    // also has a row.
+    // also has a row. The sub-report's "Briši" follows its cell list too (see
+    // subReportDeletable()).
     void updateCellMenus();
     // A field's row is shown (the hidden flag, independent of whether the window is shown).
     static bool shown(const QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct CellTarget;
@@ -126,8 +134,25 @@ private:
     void execute(const QStringList &lines);
     // The two deletes of a report (its NRS_DOG row and its cells) on day `t`.
     void deleteReportRows(const QString &n, const QString &t, const QString &c);
-    // Whether any NRS_DOG row carries `reference` (a header's or a sub-report's).
-    bool referenceExists(const QString &reference);
+    // Whether an NRS_DOG row carries `reference`: any row, or only rows of the report code
+    // `porocilo` when it is given.
+    bool referenceExists(const QString &reference, std::optional<qint64> porocilo = {});
+    // The sub-report half shows no sub-report: no reference, empty category fields, no cell
+    // list, "Shrani", "Kopija poročila" and "Briši" disabled.
+    void clearSubReport();
+    // The sub-report shown can be deleted: it was found (or copied), and its first cell is
+    // less than 30 days old (a sub-report without cells cannot be deleted).
+    bool subReportDeletable();
+    // Refuses a sub-report reference that is empty, not a number, or already another
+    // report's; true when it may be saved.
+    bool subReportReferenceUsable(const QString &reference);
+    // Reads the typed report date (when the field is shown); a text that is no day is
+    // refused with a message naming the field, which takes the focus, and false.
+    bool reportDateRead();
+    // "Trg" as it is saved: upper case.
+    QString marketText() const;
+    // Selects the cell an export stopped at in the grid that holds it.
+    void selectCell(const nrs::ExportCell &cell);
     // "WHERE DAN=..." up to "AND IDSTOLPCA=..." for the current row of a cell list.
     QStringList cellKeyLines(const db::TOracleDataSet &cells) const;
 

@@ -6,11 +6,11 @@
 #include "db/literals.h"
 #include "reports/reports_tab.h"
 #include "shell/dialogs.h"
+#include "widgets/date_picker.h"
 #include "widgets/db_grid.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -152,21 +152,91 @@ void ReportsTab::cbSubPorRefStChange()
     show(cbVrstaLast, "VRSTALIST");
     show(cbSAKatIzp, "SAKATEGORIJA");
     eValuta->setText(odsDOG.Field(QStringLiteral("VALUTA")).AsString());
-    eTrg->setText(odsDOG.Field(QStringLiteral("TRG")).AsString());
+    eTrg->setText(odsDOG.Field(QStringLiteral("TRG")).AsString().toUpper());
     eBlago->setText(odsDOG.Field(QStringLiteral("BLAGO")).AsString());
     eECAI->setText(odsDOG.Field(QStringLiteral("ECAI")).AsString());
     odsDOG.Close();
     bSubPorociloShrani->setEnabled(true);
-    reopenCells(odsSubPorocilo_Details, kind, number);
-    // A sub-report can be deleted within 30 days of its first cell's day; without cells, not.
-    bool deletable = false;
-    if (!odsSubPorocilo_Details.IsEmpty()) {
-        odsSubPorocilo_Details.First();
-        const QDateTime firstDay = odsSubPorocilo_Details.Field(QStringLiteral("DAN")).AsDateTime();
-        deletable = QDateTime::currentDateTime() < firstDay.addDays(30);
+    reopenCells(odsSubPorocilo_Details, kind, number); // sets "Briši" of the sub-report
+    bBrisi1->setEnabled(bBrisi->isEnabled());
+}
+
+bool ReportsTab::subReportDeletable()
+{
+    db::TOracleDataSet &cells = odsSubPorocilo_Details;
+    if (!m_subFound || !cells.Active() || cells.IsEmpty())
+        return false;
+    // Within 30 days of the day of its first cell; the grid keeps its row.
+    const int mark = cells.GetBookmark();
+    cells.DisableControls();
+    cells.First();
+    const QDateTime firstDay = cells.Field(QStringLiteral("DAN")).AsDateTime();
+    cells.GotoBookmark(mark);
+    cells.EnableControls();
+    return QDateTime::currentDateTime() < firstDay.addDays(30);
+}
+
+void ReportsTab::clearSubReport()
+{
+    cbSubPorRefSt->setCurrentIndex(-1);
+    cbSubPorRefSt->clearEditText();
+    for (QComboBox *c : {cbIRBKatIzp, cbLastneOcene, cbVrstaLast, cbSAKatIzp})
+        clearCombo(c);
+    for (QLineEdit *e : {eValuta, eTrg, eBlago, eECAI})
+        e->clear();
+    m_subFound = false;
+    odsSubPorocilo_Details.Close();
+    updateCellMenus();
+    bSubPorociloShrani->setEnabled(false);
+    bKopija->setEnabled(false);
+}
+
+QString ReportsTab::marketText() const
+{
+    return eTrg->text().toUpper();
+}
+
+bool ReportsTab::subReportReferenceUsable(const QString &reference)
+{
+    auto refuse = [this](const QString &message) {
+        Napaka(m_ctx.dialogs, message, QStringLiteral("V redu"));
+        cbSubPorRefSt->setFocus();
+        return false;
+    };
+    if (reference.trimmed().isEmpty())
+        return refuse(QStringLiteral("Manjka Ref. st. poročila!"));
+    for (const QChar c : reference) {
+        if (c < u'0' || c > u'9')
+            return refuse(QStringLiteral("Ref. st. poročila '%1' ni število; podporočila so "
+                                         "oštevilčena s števkami (na primer 00012).")
+                              .arg(reference));
     }
-    bBrisi->setEnabled(deletable);
-    bBrisi1->setEnabled(deletable);
+    // A reference already carried by a row that is not this sub-report of this header on its
+    // day belongs to another report, which a save from here must not change.
+    const qint64 kind = selectedCode(cbSkpSubPorocila);
+    const qint64 header = ExtractNumber(ePorRefSt->text());
+    const QDate day = dtpPorDatum->date();
+    bool other = false;
+    odsCheckNRS_DOG.Close();
+    odsCheckNRS_DOG.setSQL({QStringLiteral("select * from NRS_DOG"),
+                            QStringLiteral("WHERE REFSTPOROCILA=:REFSTPOROCILA")});
+    odsCheckNRS_DOG.ClearBinds();
+    odsCheckNRS_DOG.DeclareBind(QStringLiteral("REFSTPOROCILA"), BindKind::String);
+    odsCheckNRS_DOG.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
+    odsCheckNRS_DOG.Open();
+    for (odsCheckNRS_DOG.First(); !odsCheckNRS_DOG.Eof(); odsCheckNRS_DOG.Next()) {
+        const auto field = [this](const char *name) {
+            return odsCheckNRS_DOG.Field(QLatin1String(name));
+        };
+        other = other || field("POROCILO").AsInteger() != kind ||
+                field("ID_POROCILA_PARENT").AsInteger() != header || field("DAN").IsNull() ||
+                field("DAN").AsDateTime().date() != day;
+    }
+    odsCheckNRS_DOG.Close();
+    if (other)
+        return refuse(
+            QStringLiteral("Ref. st. poročila '%1' že uporablja drugo poročilo.").arg(reference));
+    return true;
 }
 
 QString ReportsTab::subReportValues(const QString &reference)
@@ -188,7 +258,8 @@ QString ReportsTab::subReportValues(const QString &reference)
                             QStringLiteral("' ,")
                       : QStringLiteral(" null ,");
     for (QLineEdit *e : {eValuta, eTrg, eBlago, eECAI})
-        v += shown(e) ? QStringLiteral(" '") + quoted(e->text()) + QStringLiteral("' ,")
+        v += shown(e) ? QStringLiteral(" '") + quoted(e == eTrg ? marketText() : e->text()) +
+                            QStringLiteral("' ,")
                       : QStringLiteral(" null ,");
     v += shown(cbSAKatIzp) ? QStringLiteral(" '") + quoted(shortCode(cbSAKatIzp->currentText())) +
                                  QStringLiteral("' ")
@@ -208,6 +279,8 @@ static QStringList subReportInsert(const QString &values)
 void ReportsTab::bSubPorociloShraniClick()
 {
     const QString reference = cbSubPorRefSt->currentText();
+    if (!subReportReferenceUsable(reference))
+        return;
     const QString values = subReportValues(reference);
     const QString d = db::DayText(dtpPorDatum->date(), m_ctx.session.formats());
     writeBlock([&] {
@@ -225,13 +298,18 @@ void ReportsTab::bSubPorociloShraniClick()
             set(cbLastneOcene, "LASTNEOCENE", shortCode(cbLastneOcene->currentText()));
             set(cbVrstaLast, "VRSTALIST", shortCode(cbVrstaLast->currentText()));
             set(eValuta, "VALUTA", eValuta->text());
-            set(eTrg, "TRG", eTrg->text());
+            set(eTrg, "TRG", marketText());
             set(eBlago, "BLAGO", eBlago->text());
             set(eECAI, "ECAI", eECAI->text());
             set(cbSAKatIzp, "SAKATEGORIJA", shortCode(cbSAKatIzp->currentText()));
+            // Only this sub-report of this header is updated.
             sql << QStringLiteral(" WHERE REFSTPOROCILA='") + db::QuotedText(reference) +
                        QStringLiteral("' ")
-                << QStringLiteral(" AND DAN='") + d + QStringLiteral("' ");
+                << QStringLiteral(" AND DAN='") + d + QStringLiteral("' ")
+                << QStringLiteral(" AND POROCILO=") +
+                       db::IntLiteral(selectedCode(cbSkpSubPorocila)) +
+                       QStringLiteral(" AND ID_POROCILA_PARENT=") +
+                       db::IntLiteral(ExtractNumber(ePorRefSt->text()));
             execute(sql);
         }
     });
@@ -264,8 +342,12 @@ void ReportsTab::bKopijaClick()
     copyInProgress = false;
     bKopija->setEnabled(false);
     bSubPorociloShrani->setEnabled(true);
-    m_subFound = false;
-    reopenCells(odsSubPorocilo_Details, kind, ExtractNumber(reference));
+    // The copy is the sub-report shown now: "Briši" concerns it (it has no cell yet).
+    m_subFound = true;
+    m_subNumber = ExtractNumber(reference);
+    m_subKind = kind;
+    m_subParent = ExtractNumber(ePorRefSt->text());
+    reopenCells(odsSubPorocilo_Details, kind, m_subNumber);
 }
 
 void ReportsTab::bBrisiClick()

@@ -3,15 +3,15 @@
 // it: choosing items from combo boxes, typing, clicking, answering the cell dialog; and rows
 // put straight into the tables for states the window cannot reach today (old dates).
 
+#include "key_script.h"
 #include "reports/cell_dialog.h"
 #include "reports/reports_tab.h"
+#include "widgets/date_picker.h"
 #include "widgets/db_grid.h"
 #include "window_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -72,6 +72,24 @@ inline void retype(QLineEdit *edit, const QString &text)
         QTest::keyClick(edit, Qt::Key_Backspace);
     else
         QTest::keyClicks(edit, text);
+}
+
+// Replaces the text of a combo box by typing into it, as the keyboard does (the keys reach the
+// combo box, which completes what is typed); an empty text selects all and deletes it.
+inline void retype(QComboBox *combo, const QString &text)
+{
+    QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(combo, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(combo, text);
+}
+
+// The focus leaves `widget` for the next control (as Tab moves it).
+inline void leave(QWidget *widget)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(widget, &out);
 }
 
 // What the user enters in the cell dialog: the codes of the row and the column to pick (0:

@@ -3,6 +3,7 @@
 
 #include "reports_fixture.h"
 
+#include <QAccessible>
 #include <QTest>
 
 using namespace vardel;
@@ -170,31 +171,44 @@ private Q_SLOTS:
         QCOMPARE(f.t.ePorRefSt->text(), reference);
     }
 
-    // A group typed by hand is no item: the list index error, and the change stops before
-    // anything is loaded. Clearing the text loads nothing and raises nothing.
+    // Typing into the group box chooses the first group whose name begins with what was
+    // typed, as the code combo boxes do; a letter with which no group begins is refused and
+    // changes nothing (leaving the box shows the group again). Clearing the text loads nothing
+    // and raises nothing.
     void groupTextTypedOrCleared_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reference");
         QTest::addColumn<bool>("fieldsEnabled");
-        QTest::newRow("unknown") << "X" << QStringList{"List index out of bounds (-1)"} << true;
-        QTest::newRow("cleared") << "" << QStringList{} << false;
+        QTest::newRow("first letter") << "L"
+                                      << "Likvidnost"
+                                      << "LIK00001" << true;
+        QTest::newRow("lower case, two letters") << "iz"
+                                                 << "Izpostavljenosti"
+                                                 << "IZP00001" << true;
+        QTest::newRow("no group begins so") << "X"
+                                            << "Kapitalska ustreznost"
+                                            << "CAP00001" << true;
+        QTest::newRow("cleared") << ""
+                                 << ""
+                                 << "" << false;
     }
     void groupTextTypedOrCleared()
     {
         QFETCH(QString, typed);
-        QFETCH(QStringList, errors);
+        QFETCH(QString, text);
+        QFETCH(QString, reference);
         QFETCH(bool, fieldsEnabled);
         ReportsFixture f;
         ReportsTab &t = f.t;
         QVERIFY(f.chooseGroup("Kapitalska ustreznost"));
-        for (int i = 0; i < errors.size(); ++i)
-            f.dialogs.press("OK");
-        retype(t.cbSkpPorocila->lineEdit(), typed);
+        retype(t.cbSkpPorocila, typed);
+        vardel::test::leave(t.cbSkpPorocila);
 
-        QCOMPARE(f.shownTexts(), errors);
-        QVERIFY(t.ePorRefSt->text().isEmpty());
-        QVERIFY(t.ePorSWIFT->text().isEmpty());
+        QCOMPARE(f.shownTexts(), QStringList{});
+        QCOMPARE(t.cbSkpPorocila->currentText(), text);
+        QCOMPARE(t.ePorRefSt->text(), reference);
         QCOMPARE(t.bPorociloShrani->isEnabled(), fieldsEnabled);
         QCOMPARE(t.ePorRefSt->isEnabled(), fieldsEnabled);
         QVERIFY(!t.dbgPorocilo_Details->isEnabled());
@@ -270,6 +284,29 @@ private Q_SLOTS:
         QCOMPARE(f.db.rows("select DAN, POROCILO, ID_POROCILA, REFSTPOROCILA, OBDOBJE_POROCILA, "
                            "OBLIKA_POROCILA, ID_POROCILA_PARENT from NRS_DOG"),
                  QStringList{"|5|9|00009|||0"});
+    }
+
+    // A cancellation is a header of its own group: the lookup of its reference and the update
+    // stay within the group, so the report it cancels (of another group) is never changed.
+    void cancellationLeavesTheCancelledReportAlone()
+    {
+        ReportsFixture f;
+        ReportsTab &t = f.t;
+        f.insertHeader(3, 1, "LIK00001", 0, "M", "");
+        QVERIFY(f.chooseGroup("Preklici poročil"));
+        retype(t.ePorRefSt, "LIK00001");
+        t.bPorociloShrani->click();
+        QVERIFY(f.dialogs.shown().isEmpty());
+        QCOMPARE(f.db.rows("select DAN, POROCILO, ID_POROCILA, REFSTPOROCILA, OBDOBJE_POROCILA, "
+                           "OBLIKA_POROCILA, ID_POROCILA_PARENT from NRS_DOG order by POROCILO"),
+                 (QStringList{dayText(0) + "|3|1|LIK00001|M||0", "|5|1|LIK00001|||0"}));
+        // Saved again, the cancellation stays one row and the report it cancels unchanged.
+        QVERIFY(f.chooseGroup("Preklici poročil"));
+        retype(t.ePorRefSt, "LIK00001");
+        t.bPorociloShrani->click();
+        QCOMPARE(f.count("NRS_DOG", "POROCILO=5"), 1);
+        QCOMPARE(f.db.scalar("select OBDOBJE_POROCILA from NRS_DOG where POROCILO=3"),
+                 QStringLiteral("M"));
     }
 
     // This year's file counter follows a new header's number but never goes back (a lower
@@ -446,6 +483,72 @@ private Q_SLOTS:
         QCOMPARE(t.cbPorObdobje->currentText(), QStringLiteral("Q-Četrtletno"));
         QCOMPARE(f.count("NRS_DOG"), 1);
         QCOMPARE(f.count("NRS_DOG_DETAILS"), 0);
+    }
+
+    // "Datum poročila" typed as a user types it, starting from 12.03.2025: a whole date over
+    // the selection replaces the date, a part edits that part; a day that cannot exist (or a
+    // text that is no day) is refused with a message naming the field, and nothing is saved.
+    void reportDateTyped_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("saved");   // DAN of the new header, empty: nothing saved
+        QTest::addColumn<QString>("message"); // shown by "Shrani", empty: none
+        QTest::newRow("whole date over the selection") << "{ctrl+a}25.03.2025"
+                                                       << "25.03.2025"
+                                                       << "";
+        QTest::newRow("whole date, then Enter") << "{ctrl+a}25.03.2025{return}"
+                                                << "25.03.2025"
+                                                << "";
+        QTest::newRow("short forms") << "{ctrl+a}5.3.25{return}"
+                                     << "05.03.2025"
+                                     << "";
+        QTest::newRow("day selected and retyped") << "{home}{shift+right}{shift+right}07"
+                                                  << "07.03.2025"
+                                                  << "";
+        QTest::newRow("month typed over in place") << "{home}{right}{right}{right}04"
+                                                   << "12.04.2025"
+                                                   << "";
+        QTest::newRow("31 February") << "{ctrl+a}31.02.2026{return}"
+                                     << ""
+                                     << "Datum poročila: datum 31.02.2026 ne obstaja.";
+        QTest::newRow("29 February of a common year")
+            << "{ctrl+a}29.02.2025"
+            << ""
+            << "Datum poročila: datum 29.02.2025 ne obstaja.";
+        QTest::newRow("month 13") << "{ctrl+a}01.13.2025"
+                                  << ""
+                                  << "Datum poročila: datum 01.13.2025 ne obstaja.";
+        QTest::newRow("no day") << "{ctrl+a}2025"
+                                << ""
+                                << "Datum poročila: '2025' ni datum; vpišite ga v obliki "
+                                   "dd.mm.llll (na primer 25.03.2025).";
+    }
+    void reportDateTyped()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, saved);
+        QFETCH(QString, message);
+        ReportsFixture f;
+        ReportsTab &t = f.t;
+        QVERIFY(f.chooseGroup("Kapitalska ustreznost"));
+        QVERIFY(choose(t.cbPorObdobje, "M-Mesečno"));
+        QVERIFY(choose(t.cbPorOblika, "POS-Posamično poročilo"));
+        t.dtpPorDatum->setDate(QDate(2025, 3, 12));
+        vardel::test::typeKeys(t.dtpPorDatum, keys);
+        if (!message.isEmpty())
+            f.dialogs.press("V redu");
+        t.bPorociloShrani->click();
+
+        QCOMPARE(f.shownTexts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(f.db.rows("select DAN from NRS_DOG"),
+                 saved.isEmpty() ? QStringList{} : QStringList{saved});
+        if (!message.isEmpty()) {
+            // Refused: the field keeps what was typed, the report's day is not changed, and
+            // the header can still be edited.
+            QCOMPARE(t.dtpPorDatum->date(), QDate(2025, 3, 12));
+            QVERIFY(t.bPorociloShrani->isEnabled());
+            QCOMPARE(f.window->focusWidget(), t.dtpPorDatum);
+        }
     }
 
     // --- deleting a header (only LIK and NAL show "Briši") --------------------------------
@@ -745,30 +848,49 @@ private Q_SLOTS:
         QCOMPARE(f.db.rows("select VREDNOST_S from NRS_DOG_DETAILS"), QStringList{"5"});
     }
 
-    // OK keeps the dialog open, the focus on the empty field, until row, column and the
-    // visible value are filled.
+    // OK keeps the dialog open while the row, the column or the visible value is empty or the
+    // row or column is not one of the list: a message names the field, which takes the focus.
     void cellDialogOkWaitsForEmptyFields_data()
     {
         QTest::addColumn<qint64>("row");
         QTest::addColumn<qint64>("column");
+        QTest::addColumn<QString>("typedRow");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         QTest::newRow("nothing") << qint64(0) << qint64(0) << ""
+                                 << ""
+                                 << "Manjka Vrstica!"
                                  << "ComboBox1";
-        QTest::newRow("no row") << qint64(0) << qint64(2) << "x"
+        QTest::newRow("no row") << qint64(0) << qint64(2) << ""
+                                << "x"
+                                << "Manjka Vrstica!"
                                 << "ComboBox1";
-        QTest::newRow("no column") << qint64(1) << qint64(0) << "x"
+        QTest::newRow("no column") << qint64(1) << qint64(0) << ""
+                                   << "x"
+                                   << "Manjka Stolpec!"
                                    << "ComboBox2";
         QTest::newRow("empty memo") << qint64(1) << qint64(2) << ""
+                                    << ""
+                                    << "Manjka Vrednost!"
                                     << "mVrednost";
         QTest::newRow("empty number") << qint64(1) << qint64(1) << ""
+                                      << ""
+                                      << "Manjka Vrednost!"
                                       << "eVrednost";
+        QTest::newRow("row typed, not in the list")
+            << qint64(0) << qint64(2) << "9-Nova"
+            << "x"
+            << "Vrstice '9-Nova' ni na seznamu; izberite vrstico s seznama."
+            << "ComboBox1";
     }
     void cellDialogOkWaitsForEmptyFields()
     {
         QFETCH(qint64, row);
         QFETCH(qint64, column);
+        QFETCH(QString, typedRow);
         QFETCH(QString, typed);
+        QFETCH(QString, message);
         QFETCH(QString, focus);
         ReportsFixture f;
         QVERIFY(f.saveNewHeader("Kapitalska ustreznost"));
@@ -776,7 +898,10 @@ private Q_SLOTS:
         QString firstFocus;
         f.dialogs.answer([&](QDialog &d) {
             auto &dlg = static_cast<TfDetails &>(d);
+            if (!typedRow.isEmpty())
+                QTest::keyClicks(dlg.ComboBox1->lineEdit(), typedRow);
             vardel::test::fillCell(dlg, {row, column, typed});
+            f.dialogs.press("V redu");
             dlg.BitBtn1->click();
             firstResult = dlg.result();
             firstFocus = dlg.focusWidget() ? dlg.focusWidget()->objectName() : QString();
@@ -786,10 +911,84 @@ private Q_SLOTS:
             return dlg.result();
         });
         f.t.mPorAdd->trigger();
+        // The message, shown from within the cell dialog (recorded after it closed).
+        QCOMPARE(f.shownTexts(), (QStringList{message, "Vrstica"}));
+        QCOMPARE(f.dialogs.shown()[0].buttons, QStringList{"V redu"});
         QCOMPARE(firstResult, int(QDialog::Rejected));
         QCOMPARE(firstFocus, focus);
         QCOMPARE(f.db.rows("select IDVRSTICE, IDSTOLPCA, VREDNOST_T from NRS_DOG_DETAILS"),
                  QStringList{"3|2|končno"});
+    }
+
+    // A value its column cannot hold is refused in the dialog, before anything is sent, with a
+    // message naming the column and the value; the dialog stays open for the correction.
+    void cellDialogRefusesValuesItsColumnCannotHold_data()
+    {
+        QTest::addColumn<qint64>("column");
+        QTest::addColumn<QString>("typed"); // the date column: keys typed into its picker
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("corrected");
+        QTest::addColumn<QString>("stored"); // VREDNOST_S|VREDNOST_D|VREDNOST_T
+        const QString notANumber =
+            "Stolpec '1-Znesek': vrednost '%1' ni število (decimalni znak je vejica, na "
+            "primer 1234,5).";
+        QTest::newRow("letters") << qint64(1) << "12a" << notANumber.arg("12a") << "12"
+                                 << "12||";
+        QTest::newRow("full stop as separator")
+            << qint64(1) << "1.500" << notANumber.arg("1.500") << "1500"
+            << "1500||";
+        QTest::newRow("beyond any number")
+            << qint64(1) << "1e309"
+            << "Stolpec '1-Znesek': vrednost '1e309' je zunaj obsega števil."
+            << "1e3"
+            << "1000||";
+        QTest::newRow("control character")
+            << qint64(2) << QString("pred" + QString(QChar(7)) + "po")
+            << "Stolpec '2-Opis': besedilo vsebuje nedovoljen znak U+0007 na 5. mestu."
+            << "pred\tpo"
+            << "||pred\tpo";
+        QTest::newRow("noncharacter U+FFFF")
+            << qint64(2) << QString(QChar(0xffff))
+            << "Stolpec '2-Opis': besedilo vsebuje nedovoljen znak U+FFFF na 1. mestu."
+            << "x"
+            << "||x";
+        QTest::newRow("day that cannot exist") << qint64(3) << "{ctrl+a}31.02.2026"
+                                               << "Stolpec '3-Datum': datum 31.02.2026 ne obstaja."
+                                               << "{ctrl+a}28.02.2026"
+                                               << "|28.02.2026|";
+    }
+    void cellDialogRefusesValuesItsColumnCannotHold()
+    {
+        QFETCH(qint64, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, corrected);
+        QFETCH(QString, stored);
+        ReportsFixture f;
+        QVERIFY(f.saveNewHeader("Kapitalska ustreznost"));
+        int firstResult = -1;
+        f.dialogs.answer([&](QDialog &d) {
+            auto &dlg = static_cast<TfDetails &>(d);
+            auto enter = [&](const QString &value) {
+                if (!dlg.dtpVrednost->isHidden())
+                    vardel::test::typeKeys(dlg.dtpVrednost, value);
+                else
+                    vardel::test::fillCell(dlg, {0, 0, value});
+            };
+            vardel::test::fillCell(dlg, {1, column, QString()});
+            enter(typed);
+            f.dialogs.press("V redu");
+            dlg.BitBtn1->click();
+            firstResult = dlg.result();
+            enter(corrected);
+            dlg.BitBtn1->click();
+            return dlg.result();
+        });
+        f.t.mPorAdd->trigger();
+        QCOMPARE(f.shownTexts(), (QStringList{message, "Vrstica"}));
+        QCOMPARE(firstResult, int(QDialog::Rejected));
+        QCOMPARE(f.db.rows("select VREDNOST_S, VREDNOST_D, VREDNOST_T from NRS_DOG_DETAILS"),
+                 QStringList{stored});
     }
 
     // Writes the database refuses: shown with its message, nothing half-written, the cell
@@ -801,11 +1000,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("error");
         QTest::newRow("new text too long") << false << qint64(2) << kLongText << "ORA-12899";
-        QTest::newRow("new number not a number") << false << qint64(1) << "12a"
-                                                 << "ORA-01722";
         QTest::newRow("changed text too long") << true << qint64(2) << kLongText << "ORA-12899";
-        QTest::newRow("changed number not a number") << true << qint64(1) << "1.2.3"
-                                                     << "ORA-01722";
     }
     void refusedCellWrites()
     {
@@ -839,23 +1034,42 @@ private Q_SLOTS:
             QCOMPARE(t.odsPorocilo_Details.RecNo(), column == 1 ? 1 : 2);
     }
 
-    // A row typed by hand is no item of the list: the list index error, nothing written.
-    void rowTypedByHand()
+    // --- layout and assistive technology -----------------------------------------------------
+
+    // With the rows of a cancellation hidden, the header panel stays at the top left under the
+    // group, without an empty area inside it.
+    void cancellationPanelStaysAtTheTop()
     {
         ReportsFixture f;
-        QVERIFY(f.saveNewHeader("Kapitalska ustreznost"));
-        f.dialogs.answer([](QDialog &d) {
-            auto &dlg = static_cast<TfDetails &>(d);
-            QTest::keyClicks(dlg.ComboBox1->lineEdit(), "9-Nova");
-            vardel::test::fillCell(dlg, {0, 2, "x"});
-            dlg.BitBtn1->click();
-            return dlg.result();
-        });
-        f.dialogs.press("OK");
-        f.t.mPorAdd->trigger();
-        QCOMPARE(f.dialogs.shown().size(), 2);
-        QCOMPARE(f.dialogs.shown()[1].text, QStringLiteral("List index out of bounds (-1)"));
-        QCOMPARE(f.count("NRS_DOG_DETAILS"), 0);
+        ReportsTab &t = f.t;
+        f.window->resize(1000, 700);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QVERIFY(f.chooseGroup("Preklici poročil"));
+        QCoreApplication::processEvents();
+        const QPoint panel = t.pPorDOG->mapTo(&t, QPoint(0, 0));
+        const QPoint group = t.cbSkpPorocila->mapTo(&t, QPoint(0, t.cbSkpPorocila->height()));
+        QVERIFY2(panel.y() - group.y() < 20, qPrintable(QString::number(panel.y() - group.y())));
+        QVERIFY2(panel.x() < 20, qPrintable(QString::number(panel.x())));
+        QVERIFY2(t.pPorDOG->height() <= t.pPorDOG->sizeHint().height() + 10,
+                 qPrintable(QString::number(t.pPorDOG->height())));
+    }
+
+    // "Oznaka zavezanca" cannot be edited and says so: read-only, not editable, its text and
+    // name readable.
+    void firmIdentifierIsReadOnlyForAssistiveTechnology()
+    {
+        ReportsFixture f;
+        QVERIFY(f.chooseGroup("Likvidnost"));
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(f.t.ePorSWIFT);
+        QVERIFY(field);
+        QVERIFY(field->state().readOnly);
+        QVERIFY(!field->state().editable);
+        QVERIFY(!field->editableTextInterface());
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Oznaka zavezanca"));
+        QAccessibleTextInterface *text = field->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("BPDXSI2XXXX"));
     }
 
     // Cancel writes nothing.

@@ -8,6 +8,7 @@
 using namespace vardel;
 using vardel::test::choose;
 using vardel::test::dayText;
+using vardel::test::leave;
 using vardel::test::ReportsFixture;
 using vardel::test::retype;
 
@@ -143,22 +144,33 @@ private Q_SLOTS:
         QCOMPARE(f.db.rows("select * from NRS_DOG"), before);
     }
 
-    // Typed by hand, a kind or a reference that is no item: the list index error and nothing
-    // loaded. A cleared kind loads nothing and raises nothing.
+    // Typed by hand, a reference that is no item: the list index error and nothing loaded. A
+    // letter with which no kind begins is refused and changes nothing (leaving the box shows
+    // the kind again); a cleared kind loads nothing and raises nothing.
     void kindOrReferenceTypedByHand_data()
     {
         QTest::addColumn<bool>("reference");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("errors");
-        QTest::newRow("kind") << false << "X" << QStringList{"List index out of bounds (-1)"};
-        QTest::newRow("kind cleared") << false << "" << QStringList{};
-        QTest::newRow("reference") << true << "9" << QStringList{"List index out of bounds (-1)"};
+        QTest::addColumn<QString>("kind");   // the kind shown after leaving the box
+        QTest::addColumn<QString>("valuta"); // "Valuta", typed before
+        QTest::addColumn<bool>("cells");     // the cell list still open
+        QTest::newRow("kind no kind begins with") << false << "X" << QStringList{} << "CRSA"
+                                                  << "EUR" << true;
+        QTest::newRow("kind cleared") << false << "" << QStringList{} << ""
+                                      << "" << false;
+        QTest::newRow("reference")
+            << true << "9" << QStringList{"List index out of bounds (-1)"} << "CRSA"
+            << "" << true;
     }
     void kindOrReferenceTypedByHand()
     {
         QFETCH(bool, reference);
         QFETCH(QString, typed);
         QFETCH(QStringList, errors);
+        QFETCH(QString, kind);
+        QFETCH(QString, valuta);
+        QFETCH(bool, cells);
         SubFixture f;
         ReportsTab &t = f.t;
         QVERIFY(f.capHeader());
@@ -166,16 +178,131 @@ private Q_SLOTS:
         t.eValuta->setText("EUR");
         for (int i = 0; i < errors.size(); ++i)
             f.dialogs.press("OK");
-        retype((reference ? t.cbSubPorRefSt : t.cbSkpSubPorocila)->lineEdit(), typed);
+        QComboBox *box = reference ? t.cbSubPorRefSt : t.cbSkpSubPorocila;
+        retype(box, typed);
+        leave(box);
         QCOMPARE(f.shownTexts(), errors);
-        QVERIFY(t.eValuta->text().isEmpty());
-        if (!reference) // a kind change closes the cell list before anything else
-            QVERIFY(!t.mSubPorAdd->isEnabled());
+        QCOMPARE(t.cbSkpSubPorocila->currentText(), kind);
+        QCOMPARE(t.eValuta->text(), valuta);
+        QCOMPARE(t.mSubPorAdd->isEnabled(), cells);
         QVERIFY(!t.bBrisi->isEnabled());
         QCOMPARE(f.count("NRS_DOG"), 1);
     }
 
+    // Typing the beginning of a kind's name chooses that kind, as choosing it from the list.
+    void kindTypedChoosesIt()
+    {
+        SubFixture f;
+        ReportsTab &t = f.t;
+        QVERIFY(f.capHeader());
+        retype(t.cbSkpSubPorocila, "crsecs");
+        QVERIFY(f.dialogs.shown().isEmpty());
+        QCOMPARE(t.cbSkpSubPorocila->currentText(), QStringLiteral("CRSECSA"));
+        QCOMPARE(t.cbSubPorRefSt->currentText(), QStringLiteral("00000"));
+        QVERIFY(t.bSubPorociloShrani->isEnabled());
+        QVERIFY(t.eECAI->isEnabled());
+    }
+
     // --- saving ---------------------------------------------------------------------------
+
+    // "Shrani" refuses a sub-report without a reference, with one that is not a number, or
+    // with the reference of another report (typed by hand), with a message; nothing is written.
+    void saveRefusesAMissingOrWrongReference_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << ""
+                               << "Manjka Ref. st. poročila!";
+        QTest::newRow("blanks") << "  "
+                                << "Manjka Ref. st. poročila!";
+        QTest::newRow("letters") << "A0001"
+                                 << "Ref. st. poročila 'A0001' ni število; podporočila so "
+                                    "oštevilčena s števkami (na primer 00012).";
+        QTest::newRow("another header's sub-report")
+            << "00007"
+            << "Ref. st. poročila '00007' že uporablja drugo poročilo.";
+        QTest::newRow("another kind's sub-report of this header")
+            << "00008"
+            << "Ref. st. poročila '00008' že uporablja drugo poročilo.";
+        QTest::newRow("a cancellation") << "00009"
+                                        << "Ref. st. poročila '00009' že uporablja drugo "
+                                           "poročilo.";
+    }
+    void saveRefusesAMissingOrWrongReference()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, message);
+        SubFixture f;
+        ReportsTab &t = f.t;
+        f.insertSubReport(11, "CRSA", "00007", 9, 0,
+                          "null, null, null, 'EUR', null, null, "
+                          "null, null");
+        f.insertSubReport(12, "CRSECSA", "00008", 1, 0);
+        f.db.exec("INSERT INTO NRS_DOG (POROCILO, ID_POROCILA, REFSTPOROCILA, "
+                  "ID_POROCILA_PARENT) VALUES (5, 9, '00009', 0)");
+        const QStringList before = f.db.rows("select * from NRS_DOG order by REFSTPOROCILA");
+        QVERIFY(f.capHeader());
+        QVERIFY(f.chooseKind("CRSA"));
+        t.cbSubPorRefSt->setEditText(reference);
+        retype(t.eValuta, "USD");
+        f.dialogs.press("V redu");
+        t.bSubPorociloShrani->click();
+        QCOMPARE(f.shownTexts(), QStringList{message});
+        QCOMPARE(f.db.rows("select * from NRS_DOG where ID_POROCILA_PARENT<>0 or POROCILO=5 "
+                           "order by REFSTPOROCILA"),
+                 before);
+        QVERIFY(t.bSubPorociloShrani->isEnabled());
+    }
+
+    // "Trg" is kept in upper case: shown so when loaded, saved and copied so.
+    void marketLoadedInLowerCaseIsShownAndSavedUpper()
+    {
+        SubFixture f;
+        ReportsTab &t = f.t;
+        f.insertHeader(1, 1, "CAP00001", 0);
+        f.insertSubReport(11, "CRSA", "00003", 1, 0,
+                          "null, null, null, 'EUR', 'xetr', null, null, null");
+        QVERIFY(f.openHeader("Kapitalska ustreznost", "CAP00001"));
+        QVERIFY(f.chooseReference("00003"));
+        QCOMPARE(t.eTrg->text(), QStringLiteral("XETR"));
+        t.bSubPorociloShrani->click();
+        QCOMPARE(f.db.scalar("select TRG from NRS_DOG where REFSTPOROCILA='00003'"),
+                 QStringLiteral("XETR"));
+        t.bKopija->click();
+        QVERIFY(f.dialogs.shown().isEmpty());
+        QCOMPARE(f.db.scalar("select TRG from NRS_DOG where REFSTPOROCILA='00004'"),
+                 QStringLiteral("XETR"));
+    }
+
+    // A header reload (another reference typed) empties the sub-report half: a sub-report of
+    // the header shown before can no longer be saved over from here.
+    void headerReloadEmptiesTheSubReportHalf()
+    {
+        SubFixture f;
+        ReportsTab &t = f.t;
+        f.insertHeader(1, 1, "CAP00001", 0);
+        f.insertHeader(1, 2, "CAP00002", 0);
+        f.insertSubReport(11, "CRSA", "00003", 1, 0,
+                          "null, null, null, 'EUR', null, null, null, null");
+        f.insertTextCell(0, 11, 3, 1, "celica", 1);
+        QVERIFY(f.openHeader("Kapitalska ustreznost", "CAP00001"));
+        QVERIFY(f.chooseReference("00003"));
+        QVERIFY(t.bSubPorociloShrani->isEnabled());
+        retype(t.ePorRefSt, "CAP00002");
+
+        QVERIFY(t.cbSubPorRefSt->currentText().isEmpty());
+        QCOMPARE(t.cbSubPorRefSt->count(), 0);
+        QCOMPARE(categoryTexts(t), QStringLiteral("|||||||"));
+        QVERIFY(!t.bSubPorociloShrani->isEnabled());
+        QVERIFY(!t.bBrisi->isEnabled());
+        QVERIFY(!t.mSubPorAdd->isEnabled());
+        retype(t.eValuta, "USD");
+        t.bSubPorociloShrani->click();
+        QVERIFY(f.dialogs.shown().isEmpty());
+        QCOMPARE(f.db.scalar("select VALUTA from NRS_DOG where REFSTPOROCILA='00003'"),
+                 QStringLiteral("EUR"));
+        QCOMPARE(f.count("NRS_DOG"), 3);
+    }
 
     void saveNewSubReport()
     {
@@ -296,6 +423,24 @@ private Q_SLOTS:
         QVERIFY(t.bKopija->isEnabled());
     }
 
+    // Clearing the group leaves no sub-report half to save: no kinds, no values, no "Shrani"
+    // (a sub-report saved then would have no header).
+    void clearedGroupEmptiesTheSubReportHalf()
+    {
+        SubFixture f;
+        ReportsTab &t = f.t;
+        QVERIFY(f.capHeader());
+        QVERIFY(f.chooseKind("CRSA"));
+        retype(t.eValuta, "EUR");
+        retype(t.cbSkpPorocila, "");
+        QVERIFY(f.dialogs.shown().isEmpty());
+        QCOMPARE(t.cbSkpSubPorocila->count(), 0);
+        QCOMPARE(categoryTexts(t), QStringLiteral("|||||||"));
+        QVERIFY(t.cbSubPorRefSt->currentText().isEmpty());
+        QVERIFY(!t.bSubPorociloShrani->isEnabled());
+        QVERIFY(!t.mSubPorAdd->isEnabled());
+    }
+
     // --- copying --------------------------------------------------------------------------
 
     // The copy is numbered after the greatest reference, takes the kind and the values shown
@@ -332,6 +477,34 @@ private Q_SLOTS:
         QCOMPARE(t.odsSubPorocilo_Details.RecordCount(), 0);
         QVERIFY(t.mSubPorAdd->isEnabled());
         QVERIFY(!t.copyInProgress);
+    }
+
+    // "Briši" after a copy concerns the copy: it cannot be deleted while it has no cell, and
+    // with a cell it is deleted (after the usual question) while the original stays.
+    void deleteAfterCopyDeletesTheCopy()
+    {
+        SubFixture f;
+        ReportsTab &t = f.t;
+        f.insertHeader(1, 1, "CAP00001", 0);
+        f.insertSubReport(12, "CRSECSA", "00004", 1, 0);
+        f.insertTextCell(0, 12, 4, 1, "a", 1);
+        QVERIFY(f.openHeader("Kapitalska ustreznost", "CAP00001"));
+        QVERIFY(f.chooseReference("00004"));
+        QVERIFY(t.bBrisi->isEnabled());
+        t.bSubPorociloShrani->click();
+        t.bKopija->click();
+        QCOMPARE(t.cbSubPorRefSt->currentText(), QStringLiteral("00005"));
+        QVERIFY(!t.bBrisi->isEnabled()); // the copy has no cell
+
+        f.addSubCell({1, 2, "v kopiji"});
+        QVERIFY(t.bBrisi->isEnabled());
+        f.dialogs.press("Potrdi");
+        t.bBrisi->click();
+        QCOMPARE(f.shownTexts().last(),
+                 QStringLiteral("Ali želite brisati poročilo CRSECSA 00005?"));
+        QCOMPARE(f.db.rows("select REFSTPOROCILA from NRS_DOG order by REFSTPOROCILA"),
+                 (QStringList{"00004", "CAP00001"}));
+        QCOMPARE(f.db.rows("select VREDNOST_T from NRS_DOG_DETAILS"), QStringList{"a"});
     }
 
     // A copy the database refuses (its reference would not fit the table) leaves the window
@@ -397,7 +570,8 @@ private Q_SLOTS:
         ReportsTab &t = f.t;
         f.insertHeader(1, 1, "CAP00001", 0);
         f.insertTextCell(0, 1, 1, 1, "glava", 0);
-        f.insertSubReport(11, "CRSA", "00001", 1, 0);
+        f.insertSubReport(11, "CRSA", "00001", 1, 0,
+                          "2, 'D', 'S', 'EUR', 'XETR', 'Nafta', 'Fitch', 7");
         f.insertTextCell(0, 11, 1, 1, "prvo 1", 1);
         f.insertTextCell(0, 11, 1, 2, "prvo 2", 1);
         f.insertSubReport(12, "CRSECSA", "00002", 1, 0);
@@ -425,6 +599,14 @@ private Q_SLOTS:
         QVERIFY(t.cbSubPorRefSt->currentText().isEmpty());
         QVERIFY(!t.bBrisi->isEnabled());
         QVERIFY(!t.mSubPorDel->isEnabled());
+        // The deleted sub-report's values are gone from the half, which cannot be saved until
+        // a kind or a reference is chosen again.
+        QCOMPARE(categoryTexts(t), QStringLiteral("|||||||"));
+        QVERIFY(!t.bSubPorociloShrani->isEnabled());
+        QVERIFY(!t.bKopija->isEnabled());
+        t.bSubPorociloShrani->click();
+        QCOMPARE(f.count("NRS_DOG"), 2);
+        QCOMPARE(f.count("NRS_DOG", "REFSTPOROCILA=''"), 0);
     }
 
     // The last sub-report takes its header row with it, but not the header's cells; another

@@ -139,15 +139,17 @@ private Q_SLOTS:
     {
         WindowFixture f;
         ReportsTab &t = *f.window->tsPorocila;
-        // A group typed by hand that is no item: the list index error, shown; nothing else.
-        f.dialogs.press(QStringLiteral("OK"))
-            .press(QStringLiteral("OK"))
-            .press(QStringLiteral("OK"));
-        QTest::keyClicks(t.cbSkpPorocila->lineEdit(), QStringLiteral("Xyz"));
-        QCOMPARE(f.dialogs.shown().size(), 3); // once per typed character
-        for (const auto &shown : f.dialogs.shown())
-            QCOMPARE(shown.text, QStringLiteral("List index out of bounds (-1)"));
-        QVERIFY(t.ePorRefSt->text().isEmpty());
+        // A reference whose number is no number: the conversion error, shown; nothing else.
+        t.cbSkpPorocila->setCurrentIndex(0);
+        Q_EMIT t.cbSkpPorocila->textActivated(t.cbSkpPorocila->currentText());
+        QCOMPARE(t.ePorRefSt->text(), QStringLiteral("CAP00001"));
+        f.dialogs.press(QStringLiteral("OK")).press(QStringLiteral("OK"));
+        QTest::keyClicks(t.ePorRefSt, QStringLiteral("XY"));
+        QCOMPARE(f.dialogs.shown().size(), 2); // once per typed character
+        QCOMPARE(f.dialogs.shown()[0].text,
+                 QStringLiteral("'00001X' is not a valid integer value"));
+        QCOMPARE(f.dialogs.shown()[1].text,
+                 QStringLiteral("'00001XY' is not a valid integer value"));
         QVERIFY(f.window->isEnabled());
     }
 
