@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <future>
+
 namespace vardel::dispatch {
 
 namespace {
@@ -262,8 +264,10 @@ SendOutcome Dispatcher::SignAndSend(const QString &sourceFolder, const QString &
     if (!folder.isEmpty() && QFileInfo::exists(folder + QStringLiteral("gnupg.log")))
         QFile::remove(folder + QStringLiteral("gnupg.log"));
 
-    const QString sourceHash = sha256(request.input);
+    // The source's hash is taken while gpg runs: a large file costs the window no time.
+    std::future<QString> sourceHash = std::async(std::launch::async, sha256, request.input);
     const SignResult signing = m_signer.sign(request);
+    const QString sourceDigest = sourceHash.get(); // before the source may move
     const QFileInfo signedInfo(request.output);
     const bool signedOk = signing.succeeded() && signedInfo.isFile() && signedInfo.size() > 0;
     QString signatureHash;
@@ -310,7 +314,7 @@ SendOutcome Dispatcher::SignAndSend(const QString &sourceFolder, const QString &
     const QString registerPath = signatureFolder() + registerFileName();
     if (!appendToRegister(registerPath,
                           {now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), F,
-                           sourceHash, signatureHash, user, recipient,
+                           sourceDigest, signatureHash, user, recipient,
                            registerResult(outcome, signing)},
                           error))
         outcome.messages << QStringLiteral("Podpisovanja ni bilo mogoče vpisati v evidenco %1: %2")

@@ -77,13 +77,13 @@ private Q_SLOTS:
         writeAll(good, "<NRSRoot/>\n");
         const QString missing = exports.filePath(QStringLiteral("ni.xml"));
 
-        const Result run =
-            sign({good, missing, QStringLiteral("--program-folder"), program.path()},
-                 GpgHomes::kSignerPassPhrase.toUtf8() + "\n");
+        const Result run = sign({good, missing, QStringLiteral("--program-folder"), program.path()},
+                                GpgHomes::kSignerPassPhrase.toUtf8() + "\n");
         QCOMPARE(run.exitCode, 1); // one file was not signed
         QCOMPARE(run.lines.size(), 2);
         const QString sig = program.filePath(QStringLiteral("sig/KALIN01_1234567_0001_26.sig"));
-        const QString archived = program.filePath(QStringLiteral("arhiv/KALIN01_1234567_0001_26.xml"));
+        const QString archived =
+            program.filePath(QStringLiteral("arhiv/KALIN01_1234567_0001_26.xml"));
         QCOMPARE(run.lines[0],
                  QStringLiteral("Podpisano: %1 -> %2 (arhiv: %3)").arg(good, sig, archived));
         QVERIFY2(run.lines[1].startsWith(QStringLiteral("Napaka: %1: Napaka pri podpisovanju "
@@ -105,7 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("said");
         QTest::newRow("user on the command line, CR LF after the pass phrase")
             << QStringList{"--user", GpgHomes::kQuoted}
-            << GpgHomes::kQuotedPassPhrase.toUtf8() + "\r\n" << 0 << QStringLiteral("Podpisano: ");
+            << GpgHomes::kQuotedPassPhrase.toUtf8() + "\r\n"
+            << 0 << QStringLiteral("Podpisano: ");
         QTest::newRow("wrong pass phrase")
             << QStringList{} << QByteArray("napačno\n") << 1 << QStringLiteral("Napaka: ");
         QTest::newRow("no pass phrase") << QStringList{} << QByteArray() << 1 << QString();
