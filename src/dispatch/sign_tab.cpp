@@ -37,7 +37,6 @@ SignTab::SignTab(WindowContext &context, const Settings &settings, QWidget *pare
     bSign->setFont(bold);
     lStanje = new QLabel(this);
     lStanje->setObjectName(QStringLiteral("lStanje"));
-    lStanje->setAccessibleName(QStringLiteral("Stanje podpisovanja"));
     lStanje->setWordWrap(true);
     lStanje->hide();
     bPrekini = makeButton("bPrekini", QStringLiteral("Prekini"), this);
