@@ -58,11 +58,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        const QString error = GpgHomes::startFor(m_homes);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         m_gpg = QStandardPaths::findExecutable(QStringLiteral("gpg"));
-        QVERIFY2(!m_gpg.isEmpty(), "gpg is not installed (scripts/install-deps.sh)");
-        m_homes = std::make_unique<GpgHomes>();
-        QVERIFY2(m_homes->error.isEmpty(), qPrintable(m_homes->error));
-        qputenv("GNUPGHOME", m_homes->signerHome.toLocal8Bit());
     }
 
     void cleanupTestCase() { m_homes.reset(); }

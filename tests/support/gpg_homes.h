@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace vardel::test {
 
@@ -97,6 +100,18 @@ public:
                            {QStringLiteral("--homedir"), home, QStringLiteral("--kill"),
                             QStringLiteral("all")});
         }
+    }
+
+    // Makes the homes for a test process and points its gpg at the firm's home (GNUPGHOME).
+    // Returns why that failed, or an empty text.
+    static QString startFor(std::unique_ptr<GpgHomes> &homes)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gpg")).isEmpty())
+            return QStringLiteral("gpg is not installed (scripts/install-deps.sh)");
+        homes = std::make_unique<GpgHomes>();
+        if (homes->error.isEmpty())
+            qputenv("GNUPGHOME", homes->signerHome.toLocal8Bit());
+        return homes->error;
     }
 
     GpgHomes(const GpgHomes &) = delete;

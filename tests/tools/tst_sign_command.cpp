@@ -55,11 +55,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("gpg")).isEmpty(),
-                 "gpg is not installed (scripts/install-deps.sh)");
-        m_homes = std::make_unique<GpgHomes>();
-        QVERIFY2(m_homes->error.isEmpty(), qPrintable(m_homes->error));
-        qputenv("GNUPGHOME", m_homes->signerHome.toLocal8Bit());
+        const QString error = GpgHomes::startFor(m_homes);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void cleanupTestCase() { m_homes.reset(); }
