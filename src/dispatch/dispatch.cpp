@@ -214,11 +214,6 @@ QStringList Dispatcher::signedFiles() const
     return LoadFilesByMask(signatureFolder(), QStringLiteral("*.sig"));
 }
 
-void Dispatcher::cancel()
-{
-    m_signer.cancel();
-}
-
 SendOutcome Dispatcher::SignAndSend(const QString &F, const QString &user,
                                     const QString &passPhrase, const QString &recipient)
 {

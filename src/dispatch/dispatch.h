@@ -87,9 +87,6 @@ public:
     SendOutcome SignAndSend(const QString &sourceFolder, const QString &F, const QString &user,
                             const QString &passPhrase, const QString &recipient);
 
-    // Gives up the signing under way (see Signer::cancel).
-    void cancel();
-
 private:
     QString m_programFolder;
     QString m_gnupgPath;

@@ -193,6 +193,7 @@ private Q_SLOTS:
         QFETCH(bool, rememberPassPhrase);
         QFETCH(QString, user);
         QFETCH(QString, passPhrase);
+        QCOMPARE(TfPasswordDlg::Kodiraj(QStringLiteral("čšž")), QStringLiteral("E89A9E"));
         // Both remembered before: unchecking a box clears its key.
         SignFixture f(QByteArray(), "star@vardel.test", "414243");
         f.window->PageControl1->setCurrentIndex(kSignTab);
