@@ -15,8 +15,10 @@ const QString kMask = QStringLiteral("*******");
 // gpg's error code for a wrong pass phrase (GPG_ERR_BAD_PASSPHRASE), in the low 16 bits of the
 // code a FAILURE status line carries.
 constexpr unsigned kBadPassPhrase = 11;
-// How long a killed helper may take to go.
+// How long a killed process may take to go.
 constexpr int kKillWaitMs = 5000;
+// How long dropping the agent's cached pass phrases may take (it takes milliseconds).
+constexpr int kHelperWaitMs = 10000;
 
 QString quoted(const QString &value)
 {
@@ -168,11 +170,12 @@ bool GpgSigner::forgetPassPhrases(const QString &gpgProgram, const QStringList &
                     .arg(agentClient, process.errorString());
         return false;
     }
-    const WaitEnd end = waitForEnd(process, m_bound);
-    if (end != WaitEnd::Ended) {
-        error = end == WaitEnd::Cancelled ? QStringLiteral("Podpisovanje je prekinjeno.")
-                                          : QStringLiteral("Program gpg-connect-agent se ni "
-                                                           "končal.");
+    // A short wait of its own, not given up with the signing: after a signing that was given
+    // up the agent may hold the pass phrase all the same.
+    if (!process.waitForFinished(kHelperWaitMs)) {
+        process.kill();
+        process.waitForFinished(kKillWaitMs);
+        error = QStringLiteral("Program gpg-connect-agent se ni končal.");
         return false;
     }
     const QString answer = QString::fromUtf8(process.readAllStandardOutput());
@@ -199,7 +202,7 @@ SignResult GpgSigner::sign(const SignRequest &request)
     const QStringList grips = keygrips(request.program, request.user);
     QString error;
     if (!forgetPassPhrases(request.program, grips, error)) {
-        result.end = m_cancelled ? SignResult::End::Cancelled : SignResult::End::FailedToStart;
+        result.end = SignResult::End::FailedToStart;
         result.details = error;
         return result;
     }

@@ -228,6 +228,32 @@ private Q_SLOTS:
         }
     }
 
+    void givenUpAfterTheKeyWasUnlockedTheAgentKeepsNothing()
+    {
+        // gpg signs (the agent unlocks the key and would keep its pass phrase), then hangs.
+        QTemporaryDir bin(QStringLiteral("/tmp/vgb-XXXXXX"));
+        const QString signedMark = bin.filePath(QStringLiteral("signed"));
+        const QByteArray gpg = "'" + m_gpg.toUtf8() + "'";
+        const QString wrapper =
+            script(bin, QStringLiteral("gpg"),
+                   "case \"$*\" in *--list-secret-keys*) exec " + gpg + " \"$@\";; esac\n" + gpg +
+                       " \"$@\"\ntouch '" + signedMark.toUtf8() + "'\nexec sleep 60\n");
+        GpgSigner signer;
+        SignRequest r =
+            request(GpgHomes::kSigner, GpgHomes::kSignerPassPhrase, QStringLiteral("pozno"));
+        r.program = wrapper;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QFileInfo::exists(signedMark))
+                signer.cancel();
+        });
+        poll.start(20);
+        const SignResult result = signer.sign(r);
+        QCOMPARE(result.end, SignResult::End::Cancelled);
+        QVERIFY(QFileInfo::exists(signedMark));
+        QVERIFY(!m_homes->passPhraseCached(GpgHomes::kSigner));
+    }
+
     void gpgThatCannotStart()
     {
         GpgSigner signer;
