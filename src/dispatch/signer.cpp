@@ -122,7 +122,8 @@ GpgSigner::WaitEnd GpgSigner::waitForEnd(QProcess &process, std::chrono::millise
     return timedOut ? WaitEnd::TimedOut : WaitEnd::Cancelled;
 }
 
-QStringList GpgSigner::keygrips(const QString &gpgProgram, const QString &user)
+std::optional<QStringList> GpgSigner::keygrips(const QString &gpgProgram, const QString &user,
+                                               QString &error)
 {
     QProcess process;
     process.setProgram(gpgProgram);
@@ -131,8 +132,22 @@ QStringList GpgSigner::keygrips(const QString &gpgProgram, const QString &user)
                           QStringLiteral("--with-colons"), QStringLiteral("--with-keygrip"),
                           QStringLiteral("--list-secret-keys"), QStringLiteral("--"), user});
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted() || waitForEnd(process, m_bound) != WaitEnd::Ended)
-        return {};
+    if (!process.waitForStarted()) {
+        error = QStringLiteral("GnuPG ni mogoče zagnati (%1): %2")
+                    .arg(gpgProgram, process.errorString());
+        return std::nullopt;
+    }
+    switch (waitForEnd(process, m_bound)) {
+    case WaitEnd::Ended:
+        break; // no key found is gpg's to report when it signs
+    case WaitEnd::TimedOut:
+        error = QStringLiteral("GnuPG v %1 s ni našel ključev uporabnika, zato je bil ustavljen.")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(m_bound).count());
+        return std::nullopt;
+    case WaitEnd::Cancelled:
+        error = QStringLiteral("Podpisovanje je prekinjeno.");
+        return std::nullopt;
+    }
     static const QRegularExpression grip(QStringLiteral("^[0-9A-F]{40}$"));
     QStringList grips;
     const QString listing = QString::fromUtf8(process.readAllStandardOutput());
@@ -199,10 +214,11 @@ SignResult GpgSigner::sign(const SignRequest &request)
     SignResult result;
 
     // The typed pass phrase decides: nothing that the agent still holds for this key counts.
-    const QStringList grips = keygrips(request.program, request.user);
     QString error;
-    if (!forgetPassPhrases(request.program, grips, error)) {
-        result.end = SignResult::End::FailedToStart;
+    const std::optional<QStringList> found = keygrips(request.program, request.user, error);
+    const QStringList grips = found.value_or(QStringList());
+    if (!found || !forgetPassPhrases(request.program, grips, error)) {
+        result.end = m_cancelled ? SignResult::End::Cancelled : SignResult::End::FailedToStart;
         result.details = error;
         return result;
     }

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 class QEventLoop;
 class QProcess;
@@ -107,8 +108,10 @@ private:
     };
     // Waits for `process` to end, processing events; kills it when the wait ends otherwise.
     WaitEnd waitForEnd(QProcess &process, std::chrono::milliseconds bound);
-    // The keygrips of the secret keys `user` names (empty when gpg finds none).
-    QStringList keygrips(const QString &gpgProgram, const QString &user);
+    // The keygrips of the secret keys `user` names (empty when gpg finds none); nothing (with
+    // the reason in `error`) when gpg could not be asked.
+    std::optional<QStringList> keygrips(const QString &gpgProgram, const QString &user,
+                                        QString &error);
     // Drops the agent's cached pass phrases of `grips`; false (with the reason in `error`)
     // when that could not be done.
     bool forgetPassPhrases(const QString &gpgProgram, const QStringList &grips, QString &error);
