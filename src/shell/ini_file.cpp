@@ -323,11 +323,14 @@ QByteArray IniFile::toBytes() const
     return bytes;
 }
 
-void IniFile::save(const QString &path) const
+void IniFile::save(const QString &path, bool ownerOnly) const
 {
     QSaveFile file(path);
     const QByteArray bytes = toBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // The temporary file gets its permissions before the first byte is written.
+    if (!file.open(QIODevice::WriteOnly) ||
+        (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(
             QStringLiteral("Datoteke \"%1\" ni mogoče zapisati: %2").arg(path, file.errorString()));
 }

@@ -55,7 +55,9 @@ public:
     QByteArray toBytes() const;
     // Replaces the file at `path` atomically (a temporary file in the same folder, renamed over
     // the old one). Throws vardel::Exception when that fails; the old file then stays as it was.
-    void save(const QString &path) const;
+    // The new file keeps the old one's permissions; with `ownerOnly` only its owner may read
+    // and write it (it is never readable by others, not even for a moment).
+    void save(const QString &path, bool ownerOnly = false) const;
 
     // WritePrivateProfileString: loads the file (or starts an empty one), sets the key, saves.
     static void writeString(const QString &path, const QString &section, const QString &key,

@@ -39,7 +39,7 @@ TfVARDEL_BPD::TfVARDEL_BPD(DialogHost &dialogs, const QString &programFolder, QW
     tsPorocila = new ReportsTab(*m_context, PageControl1);
     tsNNPorocila = new AnnexTab(PageControl1);
     tsPregled = new ReviewTab(PageControl1);
-    tsPodpis = new SignTab(PageControl1);
+    tsPodpis = new SignTab(*m_context, settings, PageControl1);
     tsNastavitve = new SettingsTab(PageControl1);
     PageControl1->addTab(tsPorocila, QStringLiteral("Poročila"));
     PageControl1->addTab(tsNNPorocila, QStringLiteral("Nenumerična poročila"));
@@ -151,6 +151,9 @@ void TfVARDEL_BPD::PageControl1Change()
 {
     // Each tab refreshes itself when it becomes active; the tabs whose actions are not part
     // of this version have nothing to refresh.
+    QWidget *active = PageControl1->currentWidget();
+    if (active == tsPodpis)
+        tsPodpis->refreshLists();
 }
 
 } // namespace vardel

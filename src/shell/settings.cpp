@@ -128,7 +128,8 @@ void rememberSigner(const QString &executableFolder, const QString &user, const 
     IniFile ini = IniFile::load(path);
     ini.setValue(kSectionGnuPG, QStringLiteral("PassPhrase"), Kodiraj(passPhrase));
     ini.setValue(kSectionGnuPG, QStringLiteral("User"), user);
-    ini.save(path);
+    // A remembered pass phrase is for its owner's eyes only.
+    ini.save(path, !passPhrase.isEmpty());
 }
 
 } // namespace vardel

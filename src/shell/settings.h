@@ -61,8 +61,9 @@ Settings loadSettings(const QString &executableFolder, const MessageSink &inform
 
 // The signature dialog's write-back to [GnuPG]: PassPhrase := Kodiraj(passPhrase) and
 // User := user (empty strings when the user chose not to remember them), in one atomic
-// replacement of the file. Throws vardel::Exception when the pass phrase holds a character
-// without a Windows-1250 code or the file cannot be written; the file is then unchanged.
+// replacement of the file; a file that holds a pass phrase is readable by its owner alone. Throws
+// vardel::Exception when the pass phrase holds a character without a Windows-1250 code or the file
+// cannot be written; the file is then unchanged.
 void rememberSigner(const QString &executableFolder, const QString &user,
                     const QString &passPhrase);
 

@@ -5,15 +5,25 @@
 #include "db/pg_backend.h"
 #include "db/schema.h"
 #include "db/session.h"
+#include "dispatch/dispatch.h"
+#include "dispatch/signer.h"
 #include "nrs_xml/numeric_export.h"
+#include "shell/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
 #include <QUrl>
 #include <cstdio>
+#include <iostream>
 #include <optional>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace vardel;
 
@@ -41,7 +51,13 @@ int usage()
              "                                            (DATUM dd.mm.llll, kadar je poročilo\n"
              "                                            shranjeno na več dneh; MAPA privzeto\n"
              "                                            mapa programa; izhodna koda 3:\n"
-             "                                            dokument ne ustreza shemi)\n";
+             "                                            dokument ne ustreza shemi)\n"
+             "  vardel-admin sign DATOTEKA... [--user UPORABNIK] [--program-folder MAPA]\n"
+             "                                            podpiše in kriptira datoteke z GnuPG;\n"
+             "                                            geslo prebere s standardnega vhoda,\n"
+             "                                            mape in prejemnika iz VARDEL_BPD.ini\n"
+             "                                            v mapi programa (izhodna koda 1:\n"
+             "                                            vsaj ena datoteka ni podpisana)\n";
     err().flush();
     return 2;
 }
@@ -248,6 +264,110 @@ int runExportNumeric(const QStringList &args)
     }
 }
 
+// The pass phrase: the first line of standard input. A terminal does not echo it.
+QString readPassPhrase()
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        err() << "Geslo: ";
+        err().flush();
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err() << "\n";
+        err().flush();
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    QString passPhrase = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    return passPhrase;
+}
+
+// A message on one line: its line breaks become " | ".
+QString oneLine(const QString &text)
+{
+    QStringList parts =
+        text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return parts.join(QStringLiteral(" | "));
+}
+
+// "sign FILE... [--user U] [--program-folder DIR]": signs and encrypts each file as the tab
+// "Podpis in pošiljanje" does, with the folders and the recipient of VARDEL_BPD.ini. One line
+// per file on standard output; exit code 1 when any file was not signed.
+int runSign(const QStringList &args)
+{
+    QStringList files;
+    std::optional<QString> user;
+    QString programFolder = QCoreApplication::applicationDirPath();
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--user") || arg == QLatin1String("--program-folder")) {
+            if (i + 1 >= args.size())
+                return usage();
+            const QString value = args[++i];
+            if (arg == QLatin1String("--user"))
+                user = value;
+            else
+                programFolder = value;
+        } else if (arg.startsWith(QLatin1String("--user="))) {
+            user = arg.mid(7);
+        } else if (arg.startsWith(QLatin1String("--program-folder="))) {
+            programFolder = arg.mid(17);
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            files << arg;
+        }
+    }
+    if (files.isEmpty())
+        return usage();
+
+    const auto toErr = [](const QString &message) {
+        err() << message << "\n";
+        err().flush();
+    };
+    const Settings settings = loadSettings(programFolder, toErr, toErr);
+    const QString signingUser = user.value_or(settings.user);
+    const QString passPhrase = readPassPhrase();
+    if (signingUser.isEmpty())
+        toErr(QStringLiteral("Manjka Uporabnik!"));
+    if (passPhrase.isEmpty())
+        toErr(QStringLiteral("Manjka Geslo!"));
+    if (signingUser.isEmpty() || passPhrase.isEmpty())
+        return 1;
+
+    dispatch::GpgSigner signer;
+    dispatch::Dispatcher dispatcher(settings, programFolder, signer);
+    int failed = 0;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        const dispatch::SendOutcome outcome = dispatcher.SignAndSend(
+            info.absolutePath(), info.fileName(), signingUser, passPhrase, settings.atvpUser);
+        QString line;
+        if (outcome.result == dispatch::SendOutcome::Result::Signed ||
+            outcome.result == dispatch::SendOutcome::Result::Archived) {
+            line = QStringLiteral("Podpisano: %1 -> %2").arg(file, outcome.signedFile);
+            if (!outcome.archivedFile.isEmpty())
+                line += QStringLiteral(" (arhiv: %1)").arg(outcome.archivedFile);
+        } else {
+            ++failed;
+            line = QStringLiteral("Napaka: %1").arg(file);
+        }
+        for (const QString &message : outcome.messages)
+            line += QStringLiteral(": ") + oneLine(message);
+        out() << line << "\n";
+        out().flush();
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -265,6 +385,8 @@ int main(int argc, char **argv)
             rc = runSql(args);
         else if (command == QLatin1String("export-numeric"))
             rc = runExportNumeric(args);
+        else if (command == QLatin1String("sign"))
+            rc = runSign(args);
         else
             rc = usage();
         out().flush();
