@@ -6,6 +6,7 @@
 #include "db/backend.h"
 #include "db/sqlite_dialect.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 struct sqlite3;
@@ -33,6 +34,7 @@ public:
     bool inTransaction() const override;
     QVariant lastInsertRowId() const override;
     qint64 rowsAffected() const override { return m_changes; }
+    void setBusyHandler(std::function<void()> handler, int intervalMs) override;
 
     // Runs a script of SQLite statements as they stand (the schema), in one transaction.
     void executeScript(const QString &sqliteScript);
@@ -43,6 +45,8 @@ private:
     const SqliteStatement &translated(const QString &statement);
     void execRaw(const char *sql);
     [[noreturn]] void fail(int rc) const;
+    static int onProgress(void *self);
+    void refuseWhileExecuting() const;
 
     QString m_path;
     QString m_connectionName;
@@ -50,6 +54,10 @@ private:
     WorkstationFormats m_formats;
     qint64 m_changes = 0;
     QHash<QString, SqliteStatement> m_cache;
+    std::function<void()> m_busyHandler;
+    int m_busyInterval = 0;
+    QElapsedTimer m_busyTimer;
+    bool m_executing = false; // a statement runs (the busy handler may be on the stack)
 };
 
 } // namespace vardel::db
