@@ -41,13 +41,28 @@ void execute(db::TOracleQuery &q, const QStringList &lines, const QDate *from, c
     q.Execute();
 }
 
+// The copy statements find a report's new number by its old one within its series: two
+// reports of the source day with one number (two workstations drew it) would both get the
+// same new number.
+const QStringList kMapAmbiguous = {
+    QStringLiteral(" select count(*) as PODVOJENE from (select OLD from NRS_COPY "),
+    QStringLiteral(" group by OLD, CASE WHEN PARENT=0 THEN 0 ELSE 1 END having count(*)>1) ")};
 // The new numbers of the map must still be free when the copy runs: another workstation may
 // have saved a report between the two blocks, and its number would then be drawn twice.
-const QStringList kMapStillFree = {
+const QStringList kMapTaken = {
     QStringLiteral(" select count(*) as ZASEDENE from NRS_DOG D, NRS_COPY C "),
     QStringLiteral(" where D.ID_POROCILA=C.NEW "),
     QStringLiteral(" AND ((C.PARENT=0 AND D.ID_POROCILA_PARENT=0) "),
     QStringLiteral("   OR (C.PARENT<>0 AND D.ID_POROCILA_PARENT<>0)) ")};
+
+// Whether the count that `lines` select is above 0.
+bool any(db::TOracleQuery &q, const QStringList &lines)
+{
+    execute(q, lines, nullptr, nullptr);
+    const bool found = !q.Eof() && q.FieldInteger(q.FieldName(0)) > 0;
+    q.Close();
+    return found;
+}
 
 } // namespace
 
@@ -204,11 +219,12 @@ void copyDay(db::TOracleSession &session, db::TOracleQuery &uPorocilo, QDate fro
     // 2. The copy through that map: all of it or nothing.
     try {
         db::runWriteBlock(session, db::OnWriteError::Raise, [&] {
-            execute(uPorocilo, kMapStillFree, nullptr, nullptr);
-            const bool taken =
-                !uPorocilo.Eof() && uPorocilo.FieldInteger(QStringLiteral("ZASEDENE")) > 0;
-            uPorocilo.Close();
-            if (taken)
+            if (any(uPorocilo, kMapAmbiguous))
+                throw Exception(
+                    QStringLiteral("Več poročil dneva %1 ima isto številko, zato jih ni mogoče "
+                                   "kopirati. Popravite številke in ponovite kopiranje.")
+                        .arg(session.formats().formatDate(from)));
+            if (any(uPorocilo, kMapTaken))
                 throw Exception(QStringLiteral(
                     "Med pripravo kopije je bilo shranjeno drugo poročilo z isto številko. "
                     "Ponovite kopiranje."));
