@@ -27,10 +27,12 @@ void DBEdit::setDataSource(db::TOracleDataSet *set, const QString &field, GridGu
                         &db::TOracleDataSet::stateChanged})
         connect(set, signal, this, &DBEdit::showField);
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_typing = true;
         m_guard([this, &text] {
             if (m_set->Active())
                 m_set->setFieldValue(m_field, text.isEmpty() ? QVariant() : QVariant(text));
         });
+        m_typing = false;
     });
     connect(this, &QLineEdit::editingFinished, this, &DBEdit::store);
     showField();
@@ -40,8 +42,8 @@ void DBEdit::showField()
 {
     if (!m_set)
         return;
-    if (editing(m_set) && hasFocus())
-        return; // the user's own text stays while the row is edited
+    if (m_typing)
+        return; // the user's own text is what the field receives
     const QString text =
         m_set->Active() && m_set->hasField(m_field) ? m_set->Field(m_field).AsString() : QString();
     if (text != this->text())

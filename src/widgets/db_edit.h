@@ -30,6 +30,7 @@ private:
     db::TOracleDataSet *m_set = nullptr;
     QString m_field;
     GridGuard m_guard;
+    bool m_typing = false;
 };
 
 } // namespace vardel
