@@ -155,10 +155,12 @@ struct ProgramCase
         if (review::reportsOnDay(session, kTarget) != 0)
             throw std::runtime_error("target day not empty");
         int bar = 0;
+        session.setBusyHandler([] { QCoreApplication::processEvents(); });
         review::copyDay(session, uPorocilo, kSource, kTarget, [&bar](int amount) {
             bar += amount;
             QCoreApplication::processEvents();
         });
+        session.setBusyHandler({});
         const auto tree = review::readReviewTree(odsPregledPor, odsPregledSubPor, kTarget);
         if (tree.size() != size_t(kHeaders) || bar != 90)
             throw std::runtime_error("unexpected tree after the copy");
@@ -275,7 +277,7 @@ void BM_Program_CopyOfADay(benchmark::State &state)
 BENCHMARK(BM_Direct_InsertSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Program_CopyOfADay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's median time per iteration for the ratio.
+// Keeps each benchmark's median times per iteration (real, CPU) for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -287,31 +289,41 @@ public:
         for (const Run &run : runs) {
             if (run.error_occurred)
                 continue;
-            std::vector<double> &t = m_times[run.run_name.function_name];
-            if (run.run_type == Run::RT_Iteration)
-                t.push_back(run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
-                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            Times &t = m_times[run.run_name.function_name];
+            if (run.run_type == Run::RT_Iteration) {
+                t.real.push_back(run.GetAdjustedRealTime());
+                t.cpu.push_back(run.GetAdjustedCPUTime());
+            } else if (run.aggregate_name == "median") {
+                t.medianReal = run.GetAdjustedRealTime();
+                t.medianCpu = run.GetAdjustedCPUTime();
+            }
         }
     }
 
-    // Median real time per iteration of a benchmark; 0 when it did not run.
-    double median(const std::string &name) const
+    // Median time per iteration of a benchmark; 0 when it did not run.
+    double median(const std::string &name, bool cpu) const
     {
-        if (const auto m = m_medians.find(name); m != m_medians.end())
-            return m->second;
         const auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty())
+        if (it == m_times.end())
             return 0;
-        std::vector<double> v = it->second;
+        const Times &t = it->second;
+        if (const double m = cpu ? t.medianCpu : t.medianReal; m > 0)
+            return m;
+        std::vector<double> v = cpu ? t.cpu : t.real;
+        if (v.empty())
+            return 0;
         std::sort(v.begin(), v.end());
         const size_t n = v.size();
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
 private:
-    std::map<std::string, std::vector<double>> m_times;
-    std::map<std::string, double> m_medians;
+    struct Times
+    {
+        std::vector<double> real, cpu;
+        double medianReal = 0, medianCpu = 0;
+    };
+    std::map<std::string, Times> m_times;
 };
 
 } // namespace
@@ -365,11 +377,13 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double direct = reporter.median("BM_Direct_InsertSelect");
-    const double program = reporter.median("BM_Program_CopyOfADay");
-    if (direct > 0 && program > 0)
-        std::printf("ratio BM_Program_CopyOfADay / BM_Direct_InsertSelect: %.2f (real); target "
-                    "<= 1.50\n",
-                    program / direct);
+    const double direct = reporter.median("BM_Direct_InsertSelect", false);
+    const double program = reporter.median("BM_Program_CopyOfADay", false);
+    const double directCpu = reporter.median("BM_Direct_InsertSelect", true);
+    const double programCpu = reporter.median("BM_Program_CopyOfADay", true);
+    if (direct > 0 && program > 0 && directCpu > 0)
+        std::printf("ratio BM_Program_CopyOfADay / BM_Direct_InsertSelect: %.2f (real), %.2f "
+                    "(CPU); target <= 1.50\n",
+                    program / direct, programCpu / directCpu);
     return 0;
 }
