@@ -19,6 +19,7 @@
 #include "db/schema.h"
 #include "db/session.h"
 #include "db/sqlite_dialect.h"
+#include "ratio_reporter.h"
 #include "reports/day_copy.h"
 
 #include <QCoreApplication>
@@ -28,9 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +38,8 @@ namespace {
 
 using namespace vardel;
 using namespace vardel::db;
+using vardel::bench::RatioReporter;
+using vardel::bench::runBenchmarks;
 
 constexpr int kHeaders = 40;
 constexpr int kSubsPerHeader = 4;
@@ -277,55 +278,6 @@ void BM_Program_CopyOfADay(benchmark::State &state)
 BENCHMARK(BM_Direct_InsertSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Program_CopyOfADay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's median times per iteration (real, CPU) for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            Times &t = m_times[run.run_name.function_name];
-            if (run.run_type == Run::RT_Iteration) {
-                t.real.push_back(run.GetAdjustedRealTime());
-                t.cpu.push_back(run.GetAdjustedCPUTime());
-            } else if (run.aggregate_name == "median") {
-                t.medianReal = run.GetAdjustedRealTime();
-                t.medianCpu = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-
-    // Median time per iteration of a benchmark; 0 when it did not run.
-    double median(const std::string &name, bool cpu) const
-    {
-        const auto it = m_times.find(name);
-        if (it == m_times.end())
-            return 0;
-        const Times &t = it->second;
-        if (const double m = cpu ? t.medianCpu : t.medianReal; m > 0)
-            return m;
-        std::vector<double> v = cpu ? t.cpu : t.real;
-        if (v.empty())
-            return 0;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-
-private:
-    struct Times
-    {
-        std::vector<double> real, cpu;
-        double medianReal = 0, medianCpu = 0;
-    };
-    std::map<std::string, Times> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -358,30 +310,14 @@ int main(int argc, char **argv)
                     qPrintable(g_databasePath), qlonglong(kCells), qlonglong(timer.elapsed()));
     }
 
-    // Repetitions interleaved in random order, so a load that comes and goes on the machine
-    // falls on both cases alike; the median of each is reported. Flags given on the command
-    // line come later and win.
-    std::vector<char *> args = {argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=7", "--benchmark_min_time=1",
-                              "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
-    for (std::string &flag : defaults)
-        args.push_back(flag.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!runBenchmarks(argc, argv, {"--benchmark_repetitions=7", "--benchmark_min_time=1"},
+                       reporter))
+        return 1;
 
-    const double direct = reporter.median("BM_Direct_InsertSelect", false);
-    const double program = reporter.median("BM_Program_CopyOfADay", false);
-    const double directCpu = reporter.median("BM_Direct_InsertSelect", true);
-    const double programCpu = reporter.median("BM_Program_CopyOfADay", true);
-    if (direct > 0 && program > 0 && directCpu > 0)
+    double directCpu = 0, direct = 0, programCpu = 0, program = 0;
+    if (reporter.times("BM_Direct_InsertSelect", directCpu, direct) &&
+        reporter.times("BM_Program_CopyOfADay", programCpu, program) && direct > 0 && directCpu > 0)
         std::printf("ratio BM_Program_CopyOfADay / BM_Direct_InsertSelect: %.2f (real), %.2f "
                     "(CPU); target <= 1.50\n",
                     program / direct, programCpu / directCpu);

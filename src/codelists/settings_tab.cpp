@@ -18,16 +18,6 @@
 
 namespace vardel {
 
-namespace {
-
-bool editing(const db::TOracleDataSet &set)
-{
-    return set.state() == db::TOracleDataSet::State::Edit ||
-           set.state() == db::TOracleDataSet::State::Insert;
-}
-
-} // namespace
-
 SettingsTab::SettingsTab(WindowContext &context, QWidget *parent)
     : QWidget(parent), odsSIFVrstice(context.session, QStringLiteral("odsSIFVrstice")),
       odsSIFStolpci(context.session, QStringLiteral("odsSIFStolpci")),
@@ -68,37 +58,30 @@ void SettingsTab::buildLayout()
     filter->addWidget(cbNastavitveVrs);
     filter->addStretch(1);
 
-    const auto guard = m_ctx.guard;
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setChildrenCollapsible(false);
-    auto *rows = new QWidget(split);
-    auto *rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    dbgSIFVrstice = new DBGrid(rows);
-    dbgSIFVrstice->setObjectName(QStringLiteral("dbgSIFVrstice"));
-    dbgSIFVrstice->setAccessibleName(QStringLiteral("Vrstice poročila"));
-    dbgSIFVrstice->setDataSet(&odsSIFVrstice);
-    dbgSIFVrstice->setEditable(guard);
-    OracleNavigator2 =
-        new TOracleNavigator(m_ctx.dialogs, guard, QStringLiteral("(vrstice)"), rows);
-    OracleNavigator2->setObjectName(QStringLiteral("OracleNavigator2"));
-    OracleNavigator2->setDataSet(&odsSIFVrstice);
-    rowsLayout->addWidget(dbgSIFVrstice, 1);
-    rowsLayout->addWidget(OracleNavigator2);
-    auto *columns = new QWidget(split);
-    auto *columnsLayout = new QVBoxLayout(columns);
-    columnsLayout->setContentsMargins(0, 0, 0, 0);
-    dbgSIFStolpci = new DBGrid(columns);
-    dbgSIFStolpci->setObjectName(QStringLiteral("dbgSIFStolpci"));
-    dbgSIFStolpci->setAccessibleName(QStringLiteral("Stolpci poročila"));
-    dbgSIFStolpci->setDataSet(&odsSIFStolpci);
-    dbgSIFStolpci->setEditable(guard);
-    OracleNavigator1 =
-        new TOracleNavigator(m_ctx.dialogs, guard, QStringLiteral("(stolpci)"), columns);
-    OracleNavigator1->setObjectName(QStringLiteral("OracleNavigator1"));
-    OracleNavigator1->setDataSet(&odsSIFStolpci);
-    columnsLayout->addWidget(dbgSIFStolpci, 1);
-    columnsLayout->addWidget(OracleNavigator1);
+    // One area of the splitter: an editable grid over `set` with its navigator bar below it.
+    auto area = [&](const char *gridName, const QString &gridTitle, db::TOracleDataSet &set,
+                    const char *barName, const QString &what, DBGrid *&grid,
+                    TOracleNavigator *&bar) {
+        auto *box = new QWidget(split);
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        grid = new DBGrid(box);
+        grid->setObjectName(QLatin1String(gridName));
+        grid->setAccessibleName(gridTitle);
+        grid->setDataSet(&set);
+        grid->setEditable(m_ctx.guard);
+        bar = new TOracleNavigator(m_ctx.dialogs, m_ctx.guard, what, box);
+        bar->setObjectName(QLatin1String(barName));
+        bar->setDataSet(&set);
+        boxLayout->addWidget(grid, 1);
+        boxLayout->addWidget(bar);
+    };
+    area("dbgSIFVrstice", QStringLiteral("Vrstice poročila"), odsSIFVrstice, "OracleNavigator2",
+         QStringLiteral("(vrstice)"), dbgSIFVrstice, OracleNavigator2);
+    area("dbgSIFStolpci", QStringLiteral("Stolpci poročila"), odsSIFStolpci, "OracleNavigator1",
+         QStringLiteral("(stolpci)"), dbgSIFStolpci, OracleNavigator1);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({220, 300});
@@ -193,7 +176,7 @@ void SettingsTab::activate()
 void SettingsTab::storePendingRows()
 {
     for (db::TOracleDataSet *set : {&odsSIFVrstice, &odsSIFStolpci}) {
-        if (editing(*set))
+        if (set->editing())
             set->Post();
     }
 }

@@ -6,16 +6,6 @@
 
 namespace vardel {
 
-namespace {
-
-bool editing(const db::TOracleDataSet *set)
-{
-    return set->state() == db::TOracleDataSet::State::Edit ||
-           set->state() == db::TOracleDataSet::State::Insert;
-}
-
-} // namespace
-
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent) {}
 
 void DBEdit::setDataSource(db::TOracleDataSet *set, const QString &field, GridGuard guard)
@@ -53,7 +43,7 @@ void DBEdit::showField()
 
 void DBEdit::store()
 {
-    if (!m_set || !editing(m_set))
+    if (!m_set || !m_set->editing())
         return;
     m_guard([this] { m_set->Post(); });
     showField();
@@ -61,7 +51,7 @@ void DBEdit::store()
 
 void DBEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_set && editing(m_set)) {
+    if (event->key() == Qt::Key_Escape && m_set && m_set->editing()) {
         m_guard([this] { m_set->Cancel(); });
         showField();
         return;

@@ -13,12 +13,6 @@ namespace vardel {
 
 namespace {
 
-bool editing(const db::TOracleDataSet *set)
-{
-    return set->state() == db::TOracleDataSet::State::Edit ||
-           set->state() == db::TOracleDataSet::State::Insert;
-}
-
 // A typed text as a value of a field of kind `kind`.
 QVariant typedValue(const QString &text, db::FieldKind kind, const WorkstationFormats &formats)
 {
@@ -155,7 +149,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     bool stored = false;
     m_guard([&] {
         if (m_set->RecNo() != index.row() + 1) {
-            if (editing(m_set))
+            if (m_set->editing())
                 return; // another row is being edited: it is stored or cancelled first
             m_set->setRecNo(index.row() + 1);
         }
@@ -228,11 +222,11 @@ void DBGrid::currentRowChanged(const QModelIndex &current)
     db::TOracleDataSet *s = dataSet();
     if (m_syncing || !current.isValid() || !s || !s->Active() || s->RecNo() == current.row() + 1)
         return;
-    if (m_model->editable() && editing(s)) {
+    if (m_model->editable() && s->editing()) {
         // Leaving an edited row stores it; when it cannot be stored the grid stays on it.
         const int rows = s->RecordCount();
         m_guard([s] { s->Post(); });
-        if (editing(s) || s->RecordCount() != rows) {
+        if (s->editing() || s->RecordCount() != rows) {
             QTimer::singleShot(0, this, &DBGrid::followDataSet);
             return;
         }
@@ -342,7 +336,7 @@ void DBGrid::followDataSet()
 void DBGrid::keyPressEvent(QKeyEvent *event)
 {
     db::TOracleDataSet *s = dataSet();
-    if (event->key() == Qt::Key_Escape && m_model && m_model->editable() && s && editing(s)) {
+    if (event->key() == Qt::Key_Escape && m_model && m_model->editable() && s && s->editing()) {
         m_guard([s] { s->Cancel(); });
         return;
     }

@@ -9,8 +9,6 @@
 
 namespace vardel {
 
-using State = db::TOracleDataSet::State;
-
 namespace {
 
 struct ButtonText
@@ -113,8 +111,7 @@ void TOracleNavigator::run(Button which)
 void TOracleNavigator::updateStates()
 {
     const bool active = m_set && m_set->Active();
-    const State state = active ? m_set->state() : State::Inactive;
-    const bool editing = state == State::Edit || state == State::Insert;
+    const bool editing = active && m_set->editing();
     const bool hasRow = active && !m_set->IsEmpty();
     button(nbInsert)->setEnabled(active);
     button(nbDelete)->setEnabled(hasRow);

@@ -14,24 +14,17 @@ using vardel::test::TestDatabase;
 
 namespace {
 
-// A second workstation's view: only what was committed.
-QStringList committed(TestDatabase &db, const QString &query)
+// The workstation whose data sets are tested: a session of its own on the test database, so
+// that the database's own session reads only what was committed.
+struct Workstation
 {
-    TOracleSession other;
-    other.LogonDatabase = db.path();
-    other.LogOn();
-    TOracleQuery q(other);
-    q.SQL() = QStringList{query};
-    q.Execute();
-    QStringList rows;
-    for (; !q.Eof(); q.Next()) {
-        QStringList values;
-        for (int c = 0; c < q.FieldCount(); ++c)
-            values << q.FieldText(q.FieldName(c));
-        rows << values.join(QLatin1Char('|'));
+    explicit Workstation(TestDatabase &db)
+    {
+        session.LogonDatabase = db.path();
+        session.LogOn();
     }
-    return rows;
-}
+    TOracleSession session;
+};
 
 QStringList shown(TOracleDataSet &set)
 {
@@ -86,7 +79,8 @@ private Q_SLOTS:
         TestDatabase db;
         db.exec(
             QStringLiteral("INSERT INTO NRS_STOLPCI VALUES (11, 0, 'Prvi', 'TekstnaVrednost')"));
-        TOracleDataSet rows(db.session()), columns(db.session());
+        Workstation ws(db);
+        TOracleDataSet rows(ws.session), columns(ws.session);
         layout::declareSIFVrstice(rows);
         layout::declareSIFStolpci(columns);
         rows.Open();
@@ -113,7 +107,8 @@ private Q_SLOTS:
     void newRowGetsTheShownKind()
     {
         TestDatabase db;
-        TOracleDataSet rows(db.session());
+        Workstation ws(db);
+        TOracleDataSet rows(ws.session);
         layout::declareSIFVrstice(rows);
         rows.BeforePost = [](TOracleDataSet &set) { layout::completeRow(set, 12); };
         rows.Open();
@@ -125,9 +120,9 @@ private Q_SLOTS:
         rows.setRecNo(2);
         rows.setFieldValue(QStringLiteral("NAZIV"), QStringLiteral("Kapital skupaj"));
         rows.Post();
-        QCOMPARE(committed(db, QStringLiteral("select ID_POROCILA, IDVRSTICE, NAZIV from "
-                                              "NRS_VRSTICE where NAZIV like 'Nova%' or "
-                                              "NAZIV like '%skupaj' order by ID_POROCILA")),
+        QCOMPARE(db.rows(QStringLiteral("select ID_POROCILA, IDVRSTICE, NAZIV from "
+                                        "NRS_VRSTICE where NAZIV like 'Nova%' or "
+                                        "NAZIV like '%skupaj' order by ID_POROCILA")),
                  (QStringList{"1|1|Kapital skupaj", "12|7|Nova 'vrstica'"}));
         // Without a shown kind a new row is refused and stays in editing.
         rows.BeforePost = [](TOracleDataSet &set) { layout::completeRow(set, 0); };
@@ -148,7 +143,8 @@ private Q_SLOTS:
         QFETCH(bool, insert);
         TestDatabase db;
         db.exec(QStringLiteral("INSERT INTO NRS_STOLPCI VALUES (3, 9, 'Star', 'Znesek')"));
-        TOracleDataSet columns(db.session());
+        Workstation ws(db);
+        TOracleDataSet columns(ws.session);
         layout::declareSIFStolpci(columns);
         layout::ColumnCheck check = layout::ColumnCheck::Store;
         columns.BeforePost = [&](TOracleDataSet &set) { check = layout::checkColumn(set, 3); };
@@ -168,8 +164,8 @@ private Q_SLOTS:
         QCOMPARE(check, layout::ColumnCheck::Refuse);
         QCOMPARE(columns.state(), TOracleDataSet::State::Browse);
         QCOMPARE(shown(columns), before);
-        QCOMPARE(committed(db, QStringLiteral("select IDSTOLPCA, NAZIV, FORMAT from NRS_STOLPCI "
-                                              "where ID_POROCILA=3 and IDSTOLPCA>4")),
+        QCOMPARE(db.rows(QStringLiteral("select IDSTOLPCA, NAZIV, FORMAT from NRS_STOLPCI "
+                                        "where ID_POROCILA=3 and IDSTOLPCA>4")),
                  QStringList{"9|Star|Znesek"});
 
         // A known format is stored, the new column with the shown kind.
@@ -178,8 +174,8 @@ private Q_SLOTS:
         columns.setFieldValue(QStringLiteral("FORMAT"), QStringLiteral("DatumVrednost"));
         columns.Post();
         QCOMPARE(check, layout::ColumnCheck::Store);
-        QCOMPARE(committed(db, QStringLiteral("select ID_POROCILA, IDSTOLPCA, FORMAT from "
-                                              "NRS_STOLPCI where IDSTOLPCA=6")),
+        QCOMPARE(db.rows(QStringLiteral("select ID_POROCILA, IDSTOLPCA, FORMAT from "
+                                        "NRS_STOLPCI where IDSTOLPCA=6")),
                  QStringList{"3|6|DatumVrednost"});
     }
 
@@ -222,7 +218,8 @@ private Q_SLOTS:
 
         // Stored as typed and committed, or refused with the stored value kept.
         TestDatabase db;
-        TOracleDataSet mts(db.session()), sw(db.session());
+        Workstation ws(db);
+        TOracleDataSet mts(ws.session), sw(ws.session);
         layout::declareMts(mts);
         layout::declareSwift(sw);
         mts.BeforePost = &layout::beforePostMts;
@@ -240,11 +237,10 @@ private Q_SLOTS:
                               ? QString()
                               : swiftError + QStringLiteral(" Sprememba ni shranjena."));
         QCOMPARE(mts.state(), TOracleDataSet::State::Browse);
-        QCOMPARE(committed(db, QStringLiteral("select NZV from NRS_SIF where SSF='MatSteZav'")),
+        QCOMPARE(db.rows(QStringLiteral("select NZV from NRS_SIF where SSF='MatSteZav'")),
                  QStringList{registrationError.isEmpty() ? registration : "1234567"});
-        QCOMPARE(
-            committed(db, QStringLiteral("select NZV from NRS_SIF where SSF='OznakaZavezanca'")),
-            QStringList{swiftError.isEmpty() ? swift : "BPDXSI2XXXX"});
+        QCOMPARE(db.rows(QStringLiteral("select NZV from NRS_SIF where SSF='OznakaZavezanca'")),
+                 QStringList{swiftError.isEmpty() ? swift : "BPDXSI2XXXX"});
         QCOMPARE(mts.Field(QStringLiteral("NZV")).AsString(),
                  registrationError.isEmpty() ? registration : QStringLiteral("1234567"));
     }
@@ -252,14 +248,15 @@ private Q_SLOTS:
     void missingIdentifierRowIsCreated()
     {
         TestDatabase db(/*demo=*/false);
-        TOracleDataSet mts(db.session());
+        Workstation ws(db);
+        TOracleDataSet mts(ws.session);
         layout::declareMts(mts);
         mts.BeforePost = &layout::beforePostMts;
         mts.Open();
         QVERIFY(mts.IsEmpty());
         mts.setFieldValue(QStringLiteral("NZV"), QStringLiteral("7654321"));
         mts.Post();
-        QCOMPARE(committed(db, QStringLiteral("select * from NRS_SIF")),
+        QCOMPARE(db.rows(QStringLiteral("select * from NRS_SIF")),
                  QStringList{"MatSteZav|1||7654321|D|0"});
     }
 };
