@@ -19,6 +19,7 @@
 #include "db/sqlite_backend.h"
 #include "db/sqlite_dialect.h"
 #include "nrs_xml/numeric_export.h"
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,9 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +39,8 @@ namespace {
 
 using namespace vardel;
 using namespace vardel::db;
+using vardel::bench::RatioReporter;
+using vardel::bench::runBenchmarks;
 
 // The measured report: kind 1 (the demo gives it two numeric columns, a text and a day
 // column), report number 1. Its 25,000 report rows times 4 columns give 100,000 cells.
@@ -326,66 +327,6 @@ BENCHMARK(BM_Raw_SqliteCApi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layer_DataSetByIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layer_DataSetByName)->Unit(benchmark::kMillisecond);
 
-// Prints the console report and keeps each benchmark's time per iteration for the ratio: the
-// median of its repetitions (reported, or taken from the repetitions themselves).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            Times &t = m_times[run.run_name.function_name];
-            if (run.run_type == Run::RT_Iteration) {
-                t.cpu.push_back(run.GetAdjustedCPUTime());
-                t.real.push_back(run.GetAdjustedRealTime());
-            } else if (run.aggregate_name == "median") {
-                t.medianCpu = run.GetAdjustedCPUTime();
-                t.medianReal = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    // Median time per iteration {cpu, real} of a benchmark; false when it did not run.
-    bool times(const std::string &name, double &cpu, double &real) const
-    {
-        const auto it = m_times.find(name);
-        if (it == m_times.end())
-            return false;
-        const Times &t = it->second;
-        if (t.medianCpu > 0) {
-            cpu = t.medianCpu;
-            real = t.medianReal;
-            return true;
-        }
-        if (t.cpu.empty())
-            return false;
-        cpu = median(t.cpu);
-        real = median(t.real);
-        return true;
-    }
-
-private:
-    struct Times
-    {
-        std::vector<double> cpu, real;
-        double medianCpu = 0, medianReal = 0;
-    };
-
-    static double median(std::vector<double> values)
-    {
-        std::sort(values.begin(), values.end());
-        const size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    }
-
-    std::map<std::string, Times> m_times;
-};
-
 // The peak resident size of this process's memory (VmHWM). Unlike ru_maxrss, which Linux
 // carries over from the parent across fork and exec, it starts afresh in a new program.
 long peakRssKiB()
@@ -492,24 +433,10 @@ int main(int argc, char **argv)
                     qlonglong(kOtherRows) * kColumns, qlonglong(timer.elapsed()));
     }
 
-    // Repetitions interleaved in random order, so a load that comes and goes on the machine
-    // falls on all cases alike; the median of each is reported. Flags given on the command
-    // line come later and win.
-    std::vector<char *> args = {argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_min_time=1",
-                              "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
-    for (std::string &flag : defaults)
-        args.push_back(flag.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!runBenchmarks(argc, argv, {"--benchmark_repetitions=9", "--benchmark_min_time=1"},
+                       reporter))
+        return 1;
 
     double rawCpu = 0, rawReal = 0;
     if (reporter.times("BM_Raw_SqliteCApi", rawCpu, rawReal) && rawCpu > 0 && rawReal > 0) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,14 @@ public:
     virtual QVariant lastInsertRowId() const = 0;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     virtual qint64 rowsAffected() const = 0;
+    // While set, `handler` is called every `intervalMs` (0: as often as the engine can) while a
+    // long statement runs, so a window can repaint; it must not use the database. An engine
+    // that cannot interrupt its statements never calls it. An empty handler removes it.
+    virtual void setBusyHandler(std::function<void()> handler, int intervalMs)
+    {
+        (void)handler;
+        (void)intervalMs;
+    }
 };
 
 struct LogonParameters

@@ -78,6 +78,8 @@ public:
     void Close();
     bool Active() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
+    // A row is being edited or inserted.
+    bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
     // Runs the statement without opening the data set (which must be closed).
     void ExecuteSQL();
 

@@ -41,6 +41,11 @@ void TOracleSession::BeginReadWrite()
                       nullptr);
 }
 
+void TOracleSession::setBusyHandler(std::function<void()> handler, int intervalMs)
+{
+    backend().setBusyHandler(std::move(handler), intervalMs);
+}
+
 Backend &TOracleSession::backend() const
 {
     if (!m_backend)

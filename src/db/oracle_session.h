@@ -5,6 +5,7 @@
 #include "db/backend.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vardel::db {
@@ -31,6 +32,9 @@ public:
     void Rollback();
     // Sends "set transaction read write" at the start of a write block.
     void BeginReadWrite();
+    // Calls `handler` about every `intervalMs` while a long statement runs (see
+    // Backend::setBusyHandler); the handler must not use the session. Empty: none.
+    void setBusyHandler(std::function<void()> handler, int intervalMs = 40);
 
     // The connected engine; throws EOracleError "Not logged on" when there is none.
     Backend &backend() const;

@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -435,9 +436,40 @@ const SqliteStatement &SqliteBackend::translated(const QString &statement)
     return *m_cache.insert(statement, translateForSqlite(statement, m_formats));
 }
 
+void SqliteBackend::setBusyHandler(std::function<void()> handler, int intervalMs)
+{
+    m_busyHandler = std::move(handler);
+    m_busyInterval = std::max(0, intervalMs);
+    m_busyTimer.start();
+    // SQLite calls back after about this many virtual machine steps (well under a millisecond).
+    if (m_busyHandler)
+        sqlite3_progress_handler(m_handle, 1000, &SqliteBackend::onProgress, this);
+    else
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+}
+
+int SqliteBackend::onProgress(void *self)
+{
+    auto *backend = static_cast<SqliteBackend *>(self);
+    if (backend->m_busyHandler && backend->m_busyTimer.elapsed() >= backend->m_busyInterval) {
+        try {
+            backend->m_busyHandler();
+        } catch (...) {
+            // Nothing may unwind through SQLite; the statement goes on.
+        }
+        backend->m_busyTimer.restart();
+    }
+    return 0; // never interrupts the statement
+}
+
 void SqliteBackend::execute(const QString &statement, const std::vector<BoundValue> &binds,
                             ResultBuffer *result)
 {
+    // The busy handler lets the window process events while a statement runs; nothing it
+    // starts may use the connection before that statement is done.
+    refuseWhileExecuting();
+    m_executing = true;
+    const auto done = qScopeGuard([this] { m_executing = false; });
     const SqliteStatement &t = translated(statement);
     if (t.isEmpty)
         throw EOracleError(QStringLiteral("ORA-00900: invalid SQL statement"));
@@ -514,14 +546,23 @@ void SqliteBackend::execute(const QString &statement, const std::vector<BoundVal
     m_changes = t.isQuery ? 0 : sqlite3_changes64(m_handle);
 }
 
+void SqliteBackend::refuseWhileExecuting() const
+{
+    if (m_executing)
+        throw EOracleError(
+            QStringLiteral("Baza podatkov je zasedena: počakajte, da se prejšnji ukaz konča."));
+}
+
 void SqliteBackend::commit()
 {
+    refuseWhileExecuting();
     if (!sqlite3_get_autocommit(m_handle))
         execRaw("COMMIT");
 }
 
 void SqliteBackend::rollback()
 {
+    refuseWhileExecuting();
     if (!sqlite3_get_autocommit(m_handle))
         execRaw("ROLLBACK");
 }

@@ -6,6 +6,7 @@
 #include "db/backend.h"
 #include "db/sqlite_dialect.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 struct sqlite3;
@@ -35,6 +36,7 @@ public:
     bool inTransaction() const override;
     QVariant lastInsertRowId() const override;
     qint64 rowsAffected() const override { return m_changes; }
+    void setBusyHandler(std::function<void()> handler, int intervalMs) override;
 
     // Runs a script of SQLite statements as they stand (the schema), in one transaction.
     void executeScript(const QString &sqliteScript);
@@ -52,6 +54,8 @@ private:
     [[noreturn]] void refuseWrite() const;
     void openConnection(const QString &uri, int busyTimeoutMs);
     void closeConnection();
+    static int onProgress(void *self);
+    void refuseWhileExecuting() const;
 
     QString m_path;
     QString m_connectionName;
@@ -60,6 +64,10 @@ private:
     qint64 m_changes = 0;
     bool m_readOnly = false;
     QHash<QString, SqliteStatement> m_cache;
+    std::function<void()> m_busyHandler;
+    int m_busyInterval = 0;
+    QElapsedTimer m_busyTimer;
+    bool m_executing = false; // a statement runs (the busy handler may be on the stack)
 };
 
 // True when another process has the embedded database open (its connections hold a shared

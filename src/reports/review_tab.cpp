@@ -1,33 +1,51 @@
 #include "reports/review_tab.h"
 
+#include "reports/day_copy.h"
+#include "shell/dialogs.h"
 #include "widgets/form_helpers.h"
 
-#include <QDateTimeEdit>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace vardel {
 
-ReviewTab::ReviewTab(QWidget *parent) : QWidget(parent)
+namespace {
+
+// The one place that makes the tab's date pickers.
+ReviewDatePicker *makeDatePicker(const char *name, QWidget *parent)
+{
+    auto *edit = new ReviewDatePicker(QDate::currentDate(), parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+} // namespace
+
+ReviewTab::ReviewTab(WindowContext &context, QWidget *pageControl)
+    : QWidget(pageControl), odsPregledPor(context.session, QStringLiteral("odsPregledPor")),
+      odsPregledSubPor(context.session, QStringLiteral("odsPregledSubPor")), m_ctx(context),
+      m_pageControl(pageControl)
 {
     setObjectName(QStringLiteral("tsPregled"));
-    auto makeDate = [this](const char *name) {
-        auto *edit = new QDateTimeEdit(QDateTime::currentDateTime(), this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        edit->setCalendarPopup(true);
-        return edit;
-    };
-    dtpPregled = makeDate("dtpPregled");
-    dtpKopiranje = makeDate("dtpKopiranje");
-    dtpKopiranje->setAccessibleName(QStringLiteral("Kopiranje poročila na"));
+    review::declarePregledPor(odsPregledPor);
+    review::declarePregledSubPor(odsPregledSubPor);
+
+    dtpPregled = makeDatePicker("dtpPregled", this);
     Button2 = makeButton("Button2", QStringLiteral("Osvezi"), this);
     Button3 = makeButton("Button3", QStringLiteral("Kopiranje poročila na"), this);
+    dtpKopiranje = makeDatePicker("dtpKopiranje", this);
+    dtpKopiranje->setAccessibleName(QStringLiteral("Datum kopiranja"));
     tvPregled = new QTreeWidget(this);
     tvPregled->setObjectName(QStringLiteral("tvPregled"));
     tvPregled->setAccessibleName(QStringLiteral("Pregled poročil"));
@@ -36,6 +54,7 @@ ReviewTab::ReviewTab(QWidget *parent) : QWidget(parent)
     pbKopiranje->setObjectName(QStringLiteral("pbKopiranje"));
     pbKopiranje->setAccessibleName(QStringLiteral("Potek kopiranja"));
     pbKopiranje->setRange(0, 100);
+    pbKopiranje->setTextVisible(false);
     pbKopiranje->hide();
 
     auto *top = new QHBoxLayout;
@@ -51,10 +70,113 @@ ReviewTab::ReviewTab(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addWidget(tvPregled, 1);
+    setTabOrder(dtpPregled, Button2);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, dtpKopiranje);
+    setTabOrder(dtpKopiranje, tvPregled);
 
-    // The review and the copy of a day are not part of this version.
-    for (QWidget *w : std::initializer_list<QWidget *>{dtpPregled, Button2, Button3, dtpKopiranje})
-        w->setEnabled(false);
+    onEvent(m_ctx, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    onEvent(m_ctx, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    onEvent(m_ctx, dtpPregled, &QDateTimeEdit::dateChanged, this, [this] { dtpPregledChange(); });
+}
+
+ReviewTab::~ReviewTab() = default;
+
+void ReviewTab::setReviewDay(const QDateTime &moment)
+{
+    const QSignalBlocker blocker(dtpPregled);
+    dtpPregled->setDateTime(moment);
+}
+
+void ReviewTab::activate()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    setReviewDay(now);
+    dtpKopiranje->setDateTime(review::copyTargetFor(now));
+}
+
+void ReviewTab::Button2Click()
+{
+    tvPregled->clear();
+    const auto tree = review::readReviewTree(odsPregledPor, odsPregledSubPor, dtpPregled->date());
+    for (const review::ReviewNode &header : tree) {
+        auto *node = new QTreeWidgetItem(tvPregled, QStringList{header.text});
+        for (const QString &sub : header.children)
+            new QTreeWidgetItem(node, QStringList{sub});
+    }
+}
+
+void ReviewTab::dtpPregledChange()
+{
+    dtpKopiranje->setDateTime(review::copyTargetFor(dtpPregled->dateTime()));
+    Button2Click();
+}
+
+void ReviewTab::Button3Click()
+{
+    const QDate from = dtpPregled->date();
+    const QDate to = dtpKopiranje->date();
+    const WorkstationFormats &formats = m_ctx.session.formats();
+    if (from == to) {
+        Napaka(m_ctx.dialogs,
+               QStringLiteral("Poročil ni mogoče kopirati na isti dan (%1). Izberite drug dan "
+                              "kopiranja.")
+                   .arg(formats.formatDate(to)),
+               QStringLiteral("V redu"));
+        return;
+    }
+    if (Opozorilo(m_ctx.dialogs,
+                  QStringLiteral("Ali želite kopirati zapise od ") + formats.formatDate(from) +
+                      QStringLiteral(" na ") + formats.formatDate(to) + QStringLiteral(" ?"),
+                  QStringLiteral("Potrdi"), QStringLiteral("Prekliči")) != mrOk)
+        return;
+    // Copies that joined reports already stored on the target day would mix two days'
+    // numbering: the user decides knowingly.
+    if (const int stored = review::reportsOnDay(m_ctx.session, to); stored > 0) {
+        if (Opozorilo(m_ctx.dialogs,
+                      QStringLiteral("Na dan %1 že obstajajo poročila (%2). Kopije bi bile "
+                                     "dodane k njim z novimi številkami. Ali želite vseeno "
+                                     "kopirati?")
+                          .arg(formats.formatDate(to))
+                          .arg(stored),
+                      QStringLiteral("Potrdi"), QStringLiteral("Prekliči")) != mrOk)
+            return;
+    }
+
+    // While the copy runs the window repaints (the bar moves) but takes no other action and
+    // cannot be closed; everything is restored whether the copy succeeds or fails.
+    m_copying = true;
+    m_pageControl->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    pbKopiranje->setValue(0);
+    pbKopiranje->show();
+    window()->installEventFilter(this);
+    m_ctx.session.setBusyHandler([] { QCoreApplication::processEvents(); });
+    const auto restore = qScopeGuard([this] {
+        m_ctx.session.setBusyHandler({});
+        window()->removeEventFilter(this);
+        pbKopiranje->hide();
+        QApplication::restoreOverrideCursor();
+        m_pageControl->setEnabled(true);
+        m_copying = false;
+    });
+    QCoreApplication::processEvents();
+
+    review::copyDay(m_ctx.session, m_ctx.uPorocilo, from, to, [this](int amount) {
+        pbKopiranje->setValue(std::min(pbKopiranje->maximum(), pbKopiranje->value() + amount));
+        QCoreApplication::processEvents();
+    });
+    setReviewDay(dtpKopiranje->dateTime());
+    Button2Click();
+}
+
+bool ReviewTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_copying && watched == window() && event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace vardel

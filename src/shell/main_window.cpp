@@ -38,9 +38,9 @@ TfVARDEL_BPD::TfVARDEL_BPD(DialogHost &dialogs, const QString &programFolder, QW
     setCentralWidget(PageControl1);
     tsPorocila = new ReportsTab(*m_context, PageControl1);
     tsNNPorocila = new AnnexTab(PageControl1);
-    tsPregled = new ReviewTab(PageControl1);
+    tsPregled = new ReviewTab(*m_context, PageControl1);
     tsPodpis = new SignTab(*m_context, settings, PageControl1);
-    tsNastavitve = new SettingsTab(PageControl1);
+    tsNastavitve = new SettingsTab(*m_context, PageControl1);
     PageControl1->addTab(tsPorocila, QStringLiteral("Poročila"));
     PageControl1->addTab(tsNNPorocila, QStringLiteral("Nenumerična poročila"));
     PageControl1->addTab(tsPregled, QStringLiteral("Pregled"));
@@ -82,7 +82,7 @@ void TfVARDEL_BPD::FormCreate()
         [this](const QString &message) { StandardErrorBox(m_dialogs, message); });
     // 9.
     PageControl1->setCurrentIndex(0);
-    tsPregled->dtpPregled->setDateTime(QDateTime::currentDateTime());
+    tsPregled->setReviewDay(QDateTime::currentDateTime());
 }
 
 void TfVARDEL_BPD::showEvent(QShowEvent *event)
@@ -152,7 +152,11 @@ void TfVARDEL_BPD::PageControl1Change()
     // Each tab refreshes itself when it becomes active; the tabs whose actions are not part
     // of this version have nothing to refresh.
     QWidget *active = PageControl1->currentWidget();
-    if (active == tsPodpis)
+    if (active == tsPregled)
+        tsPregled->activate();
+    else if (active == tsNastavitve)
+        tsNastavitve->activate();
+    else if (active == tsPodpis)
         tsPodpis->refreshLists();
 }
 

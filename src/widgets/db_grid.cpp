@@ -1,11 +1,80 @@
 #include "widgets/db_grid.h"
 
+#include "common/errors.h"
 #include "db/session.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace vardel {
+
+namespace {
+
+// A typed text as a value of a field of kind `kind`.
+QVariant typedValue(const QString &text, db::FieldKind kind, const WorkstationFormats &formats)
+{
+    if (text.isEmpty())
+        return {};
+    switch (kind) {
+    case db::FieldKind::Integer: {
+        const auto n = parseInteger(text);
+        if (!n)
+            throw EConvertError::notInteger(text);
+        return QVariant(*n);
+    }
+    case db::FieldKind::Number: {
+        const auto n = formats.parseNumber(text);
+        if (!n)
+            throw EConvertError::notFloat(text);
+        return QVariant(*n);
+    }
+    case db::FieldKind::Date: {
+        const auto d = formats.parseDateTime(text);
+        if (!d)
+            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+        return QVariant(*d);
+    }
+    case db::FieldKind::Text:
+        break;
+    }
+    return QVariant(text);
+}
+
+// A drop-down of fixed texts in which another text may still be typed.
+class PickListDelegate : public QStyledItemDelegate
+{
+public:
+    PickListDelegate(QStringList items, QObject *parent)
+        : QStyledItemDelegate(parent), m_items(std::move(items))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(m_items);
+        return combo;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    QStringList m_items;
+};
+
+} // namespace
 
 DataSetModel::DataSetModel(db::TOracleDataSet *set, QObject *parent)
     : QAbstractTableModel(parent), m_set(set)
@@ -61,6 +130,52 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     return m_set->textAt(index.row(), m_columns[size_t(index.column())]);
 }
 
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_editable && index.isValid() && m_set->Active())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_editable || role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
+        return false;
+    // Setting the text a cell already shows changes nothing (and starts no edit).
+    const QString text = value.toString();
+    if (text == data(index, Qt::EditRole).toString())
+        return false;
+    bool stored = false;
+    m_guard([&] {
+        if (m_set->RecNo() != index.row() + 1) {
+            if (m_set->editing())
+                return; // another row is being edited: it is stored or cancelled first
+            m_set->setRecNo(index.row() + 1);
+        }
+        const int field = m_columns[size_t(index.column())];
+        m_set->setFieldValue(m_set->fieldName(field),
+                             typedValue(text, m_set->fieldKind(field), m_set->session().formats()));
+        stored = true;
+    });
+    return stored;
+}
+
+int DataSetModel::columnOf(const QString &field) const
+{
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_set->fieldName(m_columns[c]).compare(field, Qt::CaseInsensitive) == 0)
+            return int(c);
+    }
+    return -1;
+}
+
+void DataSetModel::setEditable(bool editable, GridGuard guard)
+{
+    m_editable = editable;
+    m_guard = std::move(guard);
+}
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
@@ -99,13 +214,57 @@ void DBGrid::setDataSet(db::TOracleDataSet *set)
     });
     connect(set, &db::TOracleDataSet::currentChanged, this, &DBGrid::followDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (m_syncing || !current.isValid())
-                    return;
-                db::TOracleDataSet *s = dataSet();
-                if (s && s->Active() && s->RecNo() != current.row() + 1)
-                    s->setRecNo(current.row() + 1);
-            });
+            &DBGrid::currentRowChanged);
+}
+
+void DBGrid::currentRowChanged(const QModelIndex &current)
+{
+    db::TOracleDataSet *s = dataSet();
+    if (m_syncing || !current.isValid() || !s || !s->Active() || s->RecNo() == current.row() + 1)
+        return;
+    if (m_model->editable() && s->editing()) {
+        // Leaving an edited row stores it; when it cannot be stored the grid stays on it.
+        const int rows = s->RecordCount();
+        m_guard([s] { s->Post(); });
+        if (s->editing() || s->RecordCount() != rows) {
+            QTimer::singleShot(0, this, &DBGrid::followDataSet);
+            return;
+        }
+    }
+    s->setRecNo(current.row() + 1);
+}
+
+void DBGrid::setEditable(GridGuard guard)
+{
+    m_guard = std::move(guard);
+    if (!m_model)
+        return;
+    m_model->setEditable(true, m_guard);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+}
+
+void DBGrid::setPickList(const QString &field, const QStringList &items)
+{
+    if (!m_model)
+        return;
+    const int column = m_model->columnOf(field);
+    if (column < 0)
+        return;
+    QAbstractItemDelegate *old = itemDelegateForColumn(column);
+    setItemDelegateForColumn(column, new PickListDelegate(items, this));
+    delete old;
+}
+
+void DBGrid::editCurrentRow()
+{
+    db::TOracleDataSet *s = dataSet();
+    if (!m_model || !s || !s->Active() || s->IsEmpty() || m_model->columnCount() == 0)
+        return;
+    const QModelIndex target = m_model->index(s->RecNo() - 1, 0);
+    setFocus();
+    setCurrentIndex(target);
+    edit(target);
 }
 
 void DBGrid::applyWidths()
@@ -176,6 +335,11 @@ void DBGrid::followDataSet()
 
 void DBGrid::keyPressEvent(QKeyEvent *event)
 {
+    db::TOracleDataSet *s = dataSet();
+    if (event->key() == Qt::Key_Escape && m_model && m_model->editable() && s && s->editing()) {
+        m_guard([s] { s->Cancel(); });
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         currentIndex().isValid()) {
         Q_EMIT rowActivated();
