@@ -48,7 +48,6 @@ TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent)
     setAcceptDrops(false);
     setDragEnabled(false);
     SetText(fixedDateText(QDate::currentDate(), true, m_separator));
-    setCursorPosition(0);
 }
 
 TDateEdit::~TDateEdit()
@@ -86,8 +85,10 @@ QString TDateEdit::Text()
 
 void TDateEdit::SetText(const QString &text)
 {
-    if (text != QLineEdit::text())
+    if (text != QLineEdit::text()) {
         QLineEdit::setText(text);
+        setCursorPosition(0); // as an edit control puts the caret after its text is set
+    }
     m_date = text;
     m_dateValue = 0;
     if (!text.isEmpty() && !isBlank(text) && isValidText(text)) {
