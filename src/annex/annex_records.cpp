@@ -1,5 +1,6 @@
 #include "annex/annex_records.h"
 
+#include "checks/format_check.h"
 #include "common/errors.h"
 #include "db/literals.h"
 #include "db/session.h"
@@ -185,12 +186,32 @@ QStringList lineValuesLines()
             QStringLiteral("AND DETAIL_NR=:DETAIL")};
 }
 
+AnnexCheck checkAnnexRecord(const QString &day, const QString &registration, const QString &remark,
+                            const WorkstationFormats &formats)
+{
+    if (day.isEmpty())
+        return AnnexCheck::refused(QStringLiteral("Vpiši datum poročila."));
+    if (registration.isEmpty())
+        return AnnexCheck::refused(QStringLiteral("Vpiši matično številko"));
+    if (!parseInteger(registration))
+        return AnnexCheck::refused(QStringLiteral("Matična številka mora biti število."));
+    try {
+        ProveraFormata(QStringLiteral("MatičnaŠtevilka"), registration, QStringLiteral("7(n)"),
+                       formats);
+    } catch (const Exception &e) {
+        return AnnexCheck::refused(e.message());
+    }
+    // "7(n)" would cut a longer number in the annex document.
+    if (registration.size() > 7)
+        return AnnexCheck::refused(QStringLiteral("Matična številka ima lahko največ 7 števk."));
+    return checkStoredText(remark, QStringLiteral("Opomba"), kRemarkWidth);
+}
+
 // --- AnnexStore -----------------------------------------------------------------------------
 
 QString AnnexStore::noMasterMessage()
 {
-    return QStringLiteral("Izbrana vrsta priloge še nima vrednosti: najprej jih vnesite "
-                          "(Dodaj pri vrsti priloge).");
+    return QStringLiteral("Najprej vnesite vrednosti izbrane vrste priloge.");
 }
 
 bool AnnexStore::exists(const QString &query)

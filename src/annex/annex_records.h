@@ -53,6 +53,15 @@ QStringList lineValuesLines();
 inline constexpr const char *kBlankAnnexQuery = "SELECT * FROM NRS_DOG_NN WHERE ID_DOG_NN=0";
 inline constexpr const char *kFirmCodeQuery = "SELECT SWIFT FROM OSB WHERE SFOSB=2";
 
+// --- The annex record's check ------------------------------------------------------------------
+
+// The check of the annex dialog's values, stopping at the first failure: the day, the
+// registration number (required, a whole number, the format "7(n)" of the annex document, at
+// most seven digits) and the remark (it fits OPOMBA).
+AnnexCheck checkAnnexRecord(const QString &day, const QString &registration, const QString &remark,
+                            const WorkstationFormats &formats);
+inline constexpr int kRemarkWidth = 100;
+
 // --- Reading and writing --------------------------------------------------------------------
 
 class AnnexStore

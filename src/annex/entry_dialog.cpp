@@ -267,6 +267,14 @@ QWidget *TFDialog::FieldEditor(const QString &name) const
     return nullptr;
 }
 
+QStringList TFDialog::FieldNames() const
+{
+    QStringList names;
+    for (const QWidget *editor : m_editors)
+        names << editor->objectName();
+    return names;
+}
+
 QString TFDialog::FieldValue(const QString &name) const
 {
     QString value;

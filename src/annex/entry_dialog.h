@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class QAction;
 class QFrame;
@@ -63,6 +64,8 @@ public:
     // The editor of the field `name` (letter case aside); nullptr when there is none.
     QWidget *FieldEditor(const QString &name) const;
     int FieldCount() const { return m_count; }
+    // The editors' names in the order they were added (a pair's second editor after its first).
+    QStringList FieldNames() const;
 
     // Width by the number of fields (330, 630 with more than 16, 930 with more than 32),
     // centred on the screen.

@@ -37,7 +37,7 @@ TfVARDEL_BPD::TfVARDEL_BPD(DialogHost &dialogs, const QString &programFolder, QW
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     setCentralWidget(PageControl1);
     tsPorocila = new ReportsTab(*m_context, PageControl1);
-    tsNNPorocila = new AnnexTab(PageControl1);
+    tsNNPorocila = new AnnexTab(*m_context, PageControl1);
     tsPregled = new ReviewTab(PageControl1);
     tsPodpis = new SignTab(PageControl1);
     tsNastavitve = new SettingsTab(PageControl1);
@@ -151,6 +151,8 @@ void TfVARDEL_BPD::PageControl1Change()
 {
     // Each tab refreshes itself when it becomes active; the tabs whose actions are not part
     // of this version have nothing to refresh.
+    if (PageControl1->currentWidget() == tsNNPorocila)
+        tsNNPorocila->ReloadAnnexList();
 }
 
 } // namespace vardel
