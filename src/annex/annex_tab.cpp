@@ -76,12 +76,14 @@ AnnexTab::AnnexTab(WindowContext &context, QWidget *parent)
         {QStringLiteral("ID_DOG_NN"), FieldKind::Integer, 0, QStringLiteral("ID"), 5},
     });
 
+    // The field names (up to 41 characters, many alike in their first 15) get more of the
+    // grids' width than their values.
     odsDogNnDet.setSQL(annex::kindValuesLines());
     odsDogNnDet.DeclareBind(QStringLiteral("ID"), BindKind::Integer);
     odsDogNnDet.DeclareBind(QStringLiteral("REPORT"), BindKind::Integer);
     odsDogNnDet.setFieldDefs({
-        {QStringLiteral("DATA_NAME"), FieldKind::Text, 100, QStringLiteral("Naziv"), 15},
-        {QStringLiteral("DATA_VALUE"), FieldKind::Text, 200, QStringLiteral("Vrednost"), 30},
+        {QStringLiteral("DATA_NAME"), FieldKind::Text, 100, QStringLiteral("Naziv"), 30},
+        {QStringLiteral("DATA_VALUE"), FieldKind::Text, 200, QStringLiteral("Vrednost"), 20},
         {QStringLiteral("IDDOGNNDET"), FieldKind::Integer, 0, QStringLiteral("ID"), 5},
         {QStringLiteral("ID_DOG_NN"), FieldKind::Integer, 0, QString(), 0, false},
         {QStringLiteral("DATA_TYPE"), FieldKind::Text, 100, QString(), 0, false},
@@ -92,8 +94,8 @@ AnnexTab::AnnexTab(WindowContext &context, QWidget *parent)
     odsDogNnDet1.DeclareBind(QStringLiteral("REPORT"), BindKind::Integer);
     odsDogNnDet1.DeclareBind(QStringLiteral("DETAIL"), BindKind::Integer);
     odsDogNnDet1.setFieldDefs({
-        {QStringLiteral("DATA_NAME"), FieldKind::Text, 100, QStringLiteral("Naziv"), 15},
-        {QStringLiteral("DATA_VALUE"), FieldKind::Text, 200, QStringLiteral("Vrednost"), 30},
+        {QStringLiteral("DATA_NAME"), FieldKind::Text, 100, QStringLiteral("Naziv"), 30},
+        {QStringLiteral("DATA_VALUE"), FieldKind::Text, 200, QStringLiteral("Vrednost"), 20},
         {QStringLiteral("IDDOGNNDET1"), FieldKind::Integer, 0, QStringLiteral("ID"), 5},
         {QStringLiteral("IDDOGNNDET"), FieldKind::Integer, 0, QString(), 0, false},
         {QStringLiteral("DATA_TYPE"), FieldKind::Text, 100, QString(), 0, false},
