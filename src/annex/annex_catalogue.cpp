@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
+
 namespace vardel::annex {
 
 namespace {
@@ -75,6 +77,13 @@ AnnexField count(const char *name, const QString &caption)
 
 const std::vector<AnnexField> kNoFields;
 
+// The list of `kind` among the lists of the kinds 0 to 4.
+const std::vector<AnnexField> &ofKind(int kind,
+                                      const std::array<const std::vector<AnnexField> *, 5> &lists)
+{
+    return isAnnexKind(kind) ? *lists[size_t(kind)] : kNoFields;
+}
+
 } // namespace
 
 const QStringList &kindNames()
@@ -123,19 +132,7 @@ const std::vector<AnnexField> &headerFields(int kind)
         return fields;
     }();
     static const std::vector<AnnexField> cancellation = {kFirm};
-    switch (kind) {
-    case kPosredniskoPoslovanje:
-    case kPoravnalnoPoslovanje:
-        return brokerage;
-    case kIzkazPoslovnegaIzida:
-        return income;
-    case kPoslovnoPorocilo:
-        return business;
-    case kPreklic:
-        return cancellation;
-    default:
-        return kNoFields;
-    }
+    return ofKind(kind, {&brokerage, &brokerage, &income, &business, &cancellation});
 }
 
 const std::vector<AnnexField> &lineFields(int kind)
@@ -210,20 +207,7 @@ const std::vector<AnnexField> &lineFields(int kind)
     }();
     static const std::vector<AnnexField> cancellation = {
         line("ReferencnaStevilkaPorocila", "S", "3(x)5(n)")};
-    switch (kind) {
-    case kPosredniskoPoslovanje:
-        return brokerage;
-    case kPoravnalnoPoslovanje:
-        return settlement;
-    case kIzkazPoslovnegaIzida:
-        return income;
-    case kPoslovnoPorocilo:
-        return business;
-    case kPreklic:
-        return cancellation;
-    default:
-        return kNoFields;
-    }
+    return ofKind(kind, {&brokerage, &settlement, &income, &business, &cancellation});
 }
 
 const AnnexField *findField(const std::vector<AnnexField> &fields, const QString &name)

@@ -101,6 +101,18 @@ void send(QWidget *widget, const QString &keys)
 
 const QString kBlank = QStringLiteral("  .  .    ");
 
+// Rows of keys: the text and caret (and selection length) to start from, the keys, and the
+// text and caret after them.
+void addKeyColumns()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caretAfter");
+}
+
 } // namespace
 
 class tst_DateEdit : public QObject
@@ -191,12 +203,7 @@ void tst_DateEdit::creation()
 
 void tst_DateEdit::typing_data()
 {
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("caret");
-    QTest::addColumn<int>("selection");
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("caretAfter");
+    addKeyColumns();
     const QString d = QStringLiteral("12.03.2024");
     QTest::newRow("digit overwrites") << d << 0 << 0 << "5"
                                       << "52.03.2024" << 1;
@@ -252,12 +259,7 @@ void tst_DateEdit::typing()
 
 void tst_DateEdit::deleting_data()
 {
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("caret");
-    QTest::addColumn<int>("selection");
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("caretAfter");
+    addKeyColumns();
     const QString d = QStringLiteral("12.03.2024");
     QTest::newRow("backspace at 0") << d << 0 << 0 << "{BS}" << d << 0;
     QTest::newRow("backspace blanks") << d << 2 << 0 << "{BS}"
