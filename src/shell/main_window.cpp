@@ -37,7 +37,7 @@ TfVARDEL_BPD::TfVARDEL_BPD(DialogHost &dialogs, const QString &programFolder, QW
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     setCentralWidget(PageControl1);
     tsPorocila = new ReportsTab(*m_context, PageControl1);
-    tsNNPorocila = new AnnexTab(PageControl1);
+    tsNNPorocila = new AnnexTab(*m_context, PageControl1);
     tsPregled = new ReviewTab(*m_context, PageControl1);
     tsPodpis = new SignTab(*m_context, settings, PageControl1);
     tsNastavitve = new SettingsTab(*m_context, PageControl1);
@@ -158,6 +158,8 @@ void TfVARDEL_BPD::PageControl1Change()
         tsNastavitve->activate();
     else if (active == tsPodpis)
         tsPodpis->refreshLists();
+    else if (active == tsNNPorocila)
+        tsNNPorocila->ReloadAnnexList();
 }
 
 } // namespace vardel
