@@ -74,8 +74,21 @@ QString oracleMessage(const PGresult *r, PGconn *conn)
         const QString message = postgresConstraintMessage(constraint);
         return message.isEmpty() ? primary : message;
     }
-    if (state == QLatin1String("23505"))
+    if (state == QLatin1String("23505")) {
+        // "Key (a, b)=(1, 2) already exists.": the columns, named as the embedded database
+        // names them.
+        const QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+        const qsizetype open = detail.indexOf(QLatin1Char('('));
+        const qsizetype close = detail.indexOf(QLatin1Char(')'), open);
+        if (detail.startsWith(QLatin1String("Key (")) && close > open) {
+            QStringList columns;
+            for (const QString &c : detail.mid(open + 1, close - open - 1).split(u','))
+                columns << table + QLatin1Char('.') + c.trimmed().toUpper();
+            return QStringLiteral("ORA-00001: unique constraint violated (%1)")
+                .arg(columns.join(QStringLiteral(", ")));
+        }
         return QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(constraint);
+    }
     if (state == QLatin1String("23502"))
         return QStringLiteral("ORA-01400: cannot insert NULL into (%1.%2)").arg(table, column);
     if (state == QLatin1String("22P02"))
@@ -90,6 +103,12 @@ QString oracleMessage(const PGresult *r, PGconn *conn)
         return QStringLiteral("Baza je zasedena: na drugi postaji se ravno shranjuje. Poskusite "
                               "znova. (%1)")
             .arg(primary);
+    if (state == QLatin1String("42P01")) { // relation "x" does not exist
+        const qsizetype open = primary.indexOf(QLatin1Char('"'));
+        const qsizetype close = primary.indexOf(QLatin1Char('"'), open + 1);
+        return QStringLiteral("ORA-00942: table or view does not exist (%1)")
+            .arg(close > open ? primary.mid(open + 1, close - open - 1).toUpper() : primary);
+    }
     if (state == QLatin1String("42601"))
         return QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(primary);
     return primary;
@@ -351,6 +370,15 @@ void PgBackend::setUpSession()
         throw EOracleError(QStringLiteral("Strežnik \"%1\" ne bere besedil po standardu SQL "
                                           "(standard_conforming_strings ni vklopljen).")
                                .arg(m_display));
+}
+
+int PgBackend::otherSessions()
+{
+    Result r(PQexec(m_conn, "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                            "current_database() AND pid <> pg_backend_pid()"));
+    return PQresultStatus(r.get()) == PGRES_TUPLES_OK
+               ? QByteArray(PQgetvalue(r.get(), 0, 0)).toInt()
+               : 0;
 }
 
 bool PgBackend::hasProgramTables()

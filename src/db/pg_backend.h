@@ -42,6 +42,8 @@ public:
     void executeScript(const QString &script);
     // True when the program's tables are in the database.
     bool hasProgramTables();
+    // The number of other connections to this database.
+    int otherSessions();
     // The database as the user may read it: no password.
     const QString &displayName() const { return m_display; }
     pg_conn *handle() const { return m_conn; }

@@ -90,6 +90,9 @@ void rewrite(Rewrite &r, qsizetype begin, qsizetype end, QString &out)
             out += parameter(r.out, t.text, meets);
         } else if (isWord(t, QLatin1StringView("rownum"))) {
             out += QLatin1StringView("row_number() over ()");
+        } else if (isWord(t, QLatin1StringView("new")) || isWord(t, QLatin1StringView("old"))) {
+            // NRS_COPY's columns OLD and NEW are words the server reserves.
+            out += QLatin1Char('"') + t.text.toString().toLower() + QLatin1Char('"');
         } else if (isWord(t, QLatin1StringView("nvl"))) {
             out += QLatin1StringView("COALESCE");
         } else if (isWord(t, QLatin1StringView("to_date"))) {
@@ -150,6 +153,14 @@ PgStatement translateForPostgres(const QString &oracleSql, const WorkstationForm
     if (sql::isSetTransaction(toks)) {
         result.setTransaction = true;
         return result;
+    }
+    // One statement per call: anything after a ';' is refused, as Oracle refuses it.
+    for (qsizetype i = 0; i < count; ++i) {
+        if (toks[size_t(i)].kind == Tok::Punct && toks[size_t(i)].text == u";" &&
+            sql::nextSolid(toks, i + 1, count) < count) {
+            result.error = QStringLiteral("ORA-00911: invalid character");
+            return result;
+        }
     }
     result.isQuery = sql::isQuery(toks);
     // Oracle's rowid is a pseudo-column that "*" never yields; the server's is a real column.

@@ -179,7 +179,12 @@ QString postgresSchemaScript()
         const QString name = QLatin1String(table.name);
         QStringList lines;
         for (const ColumnDef &col : table.columns) {
-            QString line = QStringLiteral("  %1 ").arg(QLatin1String(col.name));
+            // OLD and NEW are reserved words on the server: written quoted, as the dialect
+            // writes them in statements.
+            const QString column = QLatin1String(col.name);
+            const bool reserved = column == QLatin1String("OLD") || column == QLatin1String("NEW");
+            QString line = QStringLiteral("  %1 ").arg(
+                reserved ? QLatin1Char('"') + column.toLower() + QLatin1Char('"') : column);
             switch (col.type) {
             case T::Integer:
                 line += QStringLiteral("bigint");
@@ -314,6 +319,12 @@ void createServerDatabase(const QString &uri, const QString &user, const QString
     {
         PgBackend backend({uri, user, password}, PgBackend::Schema::Optional);
         if (backend.hasProgramTables()) {
+            if (replace && backend.otherSessions() > 0)
+                throw Exception(QStringLiteral("Baze \"%1\" ni mogoče zamenjati: je v uporabi (%2 "
+                                               "drugih povezav). Zaprite programe, ki jo "
+                                               "uporabljajo, in poskusite znova.")
+                                    .arg(backend.displayName())
+                                    .arg(backend.otherSessions()));
             if (!replace)
                 throw Exception(QStringLiteral("Baza \"%1\" že vsebuje tabele programa Vardel; "
                                                "ni prepisana (--force jih nadomesti).")

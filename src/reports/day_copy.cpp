@@ -46,7 +46,7 @@ void execute(db::TOracleQuery &q, const QStringList &lines, const QDate *from, c
 // same new number.
 const QStringList kMapAmbiguous = {
     QStringLiteral(" select count(*) as PODVOJENE from (select OLD from NRS_COPY "),
-    QStringLiteral(" group by OLD, CASE WHEN PARENT=0 THEN 0 ELSE 1 END having count(*)>1) ")};
+    QStringLiteral(" group by OLD, CASE WHEN PARENT=0 THEN 0 ELSE 1 END having count(*)>1) M ")};
 // The new numbers of the map must still be free when the copy runs: another workstation may
 // have saved a report between the two blocks, and its number would then be drawn twice.
 const QStringList kMapTaken = {

@@ -722,8 +722,9 @@ void tst_AnnexTab::databaseErrorLeavesNothingAndKeepsTheValues()
     f.t.bDodajDogNn->click();
     QVERIFY(f.chooseKind(0));
     // The database refuses the third value of the kind.
-    f.db.exec("CREATE TRIGGER refuse_firm BEFORE INSERT ON NRS_DOG_NN_DETAILS WHEN "
-              "NEW.DATA_NAME='OznakaZavezanca' BEGIN SELECT RAISE(ABORT, 'zavrnjeno'); END");
+    f.db.refuseInserts(QStringLiteral("NRS_DOG_NN_DETAILS"),
+                       QStringLiteral("NEW.DATA_NAME='OznakaZavezanca'"),
+                       QStringLiteral("zavrnjeno"));
     f.confirm({{"PodlagaZastavica", "R"}, {"DatumPorocila", "31.12.2024"}});
     f.acknowledgeError();
     f.cancel();

@@ -80,6 +80,7 @@ private Q_SLOTS:
 
     void lockedDatabaseFailsAfterABoundedWait()
     {
+        VARDEL_EMBEDDED_ONLY();
         TestDatabase db(false);
         // Another connection holds an exclusive lock for the whole test.
         sqlite3 *other = nullptr;

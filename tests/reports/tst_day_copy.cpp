@@ -185,9 +185,9 @@ private Q_SLOTS:
         db.exec(QStringLiteral(
             "INSERT INTO NRS_DOG (DAN, POROCILO, ID_POROCILA, REFSTPOROCILA, ID_POROCILA_PARENT) "
             "VALUES ('30.04.2026', 4, 50, 'NAL00050', 0)"));
-        db.exec(QStringLiteral("CREATE TRIGGER zavrni_celico BEFORE INSERT ON NRS_DOG_DETAILS "
-                               "WHEN NEW.VREDNOST_T = 'Opis' BEGIN "
-                               "SELECT RAISE(ABORT, 'ORA-20001: celica zavrnjena'); END"));
+        db.refuseInserts(QStringLiteral("NRS_DOG_DETAILS"),
+                         QStringLiteral("NEW.VREDNOST_T = 'Opis'"),
+                         QStringLiteral("ORA-20001: celica zavrnjena"));
         const QStringList before = reportsOn(db, "30.04.2026");
         const QString error = copy(db, kSource, kTarget);
         QVERIFY2(error.startsWith(QStringLiteral("Kopiranje poročil na 30.04.2026 ni uspelo; dan "
@@ -208,9 +208,8 @@ private Q_SLOTS:
         seed(db);
         QCOMPARE(copy(db, kSource, kTarget), QString());
         const QStringList map = copyMap(db);
-        db.exec(QStringLiteral("CREATE TRIGGER zavrni_mapo BEFORE INSERT ON NRS_COPY "
-                               "WHEN NEW.PARENT <> 0 BEGIN "
-                               "SELECT RAISE(ABORT, 'ORA-20002: mapa zavrnjena'); END"));
+        db.refuseInserts(QStringLiteral("NRS_COPY"), QStringLiteral("NEW.PARENT <> 0"),
+                         QStringLiteral("ORA-20002: mapa zavrnjena"));
         const QString error = copy(db, kSource, QDate(2026, 5, 31));
         QCOMPARE(error, QStringLiteral("Priprava novih številk poročil ni uspela, zato poročila "
                                        "niso bila kopirana na 31.05.2026.\nORA-20002: mapa "

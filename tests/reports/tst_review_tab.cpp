@@ -206,8 +206,8 @@ private Q_SLOTS:
     {
         ReviewFixture f;
         f.t.Button2->click();
-        f.db.exec(QStringLiteral("CREATE TRIGGER zavrni_celico BEFORE INSERT ON NRS_DOG_DETAILS "
-                                 "BEGIN SELECT RAISE(ABORT, 'ORA-01653: ni prostora'); END"));
+        f.db.refuseInserts(QStringLiteral("NRS_DOG_DETAILS"), {},
+                           QStringLiteral("ORA-01653: ni prostora"));
         f.dialogs.press(QStringLiteral("Potrdi")).press(QStringLiteral("OK"));
         f.t.Button3->click();
         QCOMPARE(f.dialogs.shown().size(), 2);

@@ -1,6 +1,7 @@
 #include "test_database.h"
 
 #include "common/errors.h"
+#include "db/pg_backend.h"
 #include "db/schema.h"
 
 #include <QAtomicInt>
@@ -121,6 +122,29 @@ QStringList TestDatabase::rows(const QString &query)
         out << values.join(QLatin1Char('|'));
     }
     return out;
+}
+
+void TestDatabase::refuseInserts(const QString &table, const QString &condition,
+                                 const QString &message)
+{
+    static QAtomicInt triggerCounter;
+    const QString name = QStringLiteral("zavrni_%1").arg(triggerCounter.fetchAndAddOrdered(1));
+    QString quoted = message;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (auto *server = dynamic_cast<db::PgBackend *>(&m_session->backend())) {
+        server->executeScript(
+            QStringLiteral("CREATE FUNCTION %1_f() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                           "IF %2 THEN RAISE EXCEPTION '%3'; END IF; RETURN NEW; END $f$;"
+                           "CREATE TRIGGER %1 BEFORE INSERT ON %4 FOR EACH ROW EXECUTE "
+                           "FUNCTION %1_f();")
+                .arg(name, condition.isEmpty() ? QStringLiteral("true") : condition, quoted,
+                     table));
+        return;
+    }
+    exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 %3 BEGIN SELECT RAISE(ABORT, "
+                        "'%4'); END")
+             .arg(name, table,
+                  condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition, quoted));
 }
 
 } // namespace vardel::test

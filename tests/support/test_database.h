@@ -45,6 +45,10 @@ public:
     QString scalar(const QString &query);
     // All rows, each row's values joined with '|', rows in the order returned.
     QStringList rows(const QString &query);
+    // Makes the database refuse an insert into `table` (where `condition`, written on NEW as
+    // both engines read it, holds; always when empty) with `message`: a trigger in the
+    // backend's own form, to show what a failure in the middle of a write leaves.
+    void refuseInserts(const QString &table, const QString &condition, const QString &message);
 
 private:
     QTemporaryDir m_dir;

@@ -223,6 +223,8 @@ void TstFilingSafety::initForceRefusesAnOpenDatabase()
     QCOMPARE(m_db->scalar(QStringLiteral("select OBDOBJE_POROCILA from NRS_DOG")),
              QStringLiteral("M"));
 
+    if (!m_db->embedded())
+        return;
     // Once nobody has it open, --force replaces it.
     const QString path = m_db->path();
     QTemporaryDir keep;
