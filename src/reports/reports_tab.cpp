@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -560,6 +561,7 @@ void ReportsTab::cbSkpPorocilaChange()
         ePorRefSt->setText(storedCode + fiveDigits(next));
     else
         ePorRefSt->clear();
+    m_proposedHeader = ePorRefSt->text();
     // 8.
     FillSIF(m_ctx.odsSIF, QStringLiteral("OBD"), 0, cbPorObdobje);
     if (m_ctx.values.PorNZV == QLatin1String("CAP"))
@@ -652,30 +654,46 @@ void ReportsTab::bPorociloShraniClick()
     if (shown(cbPorOblika) && cbPorOblika->currentText().isEmpty())
         return refuse(cbPorOblika, QStringLiteral("Manjka Oblika poročila!"));
     // 2. The value list.
-    const QString reference = ePorRefSt->text();
-    const qint64 number = ExtractNumber(reference);
+    QString reference = ePorRefSt->text();
+    qint64 number = ExtractNumber(reference);
     const qint64 groupCode = selectedCode(cbSkpPorocila);
     const QString d = db::DayText(dtpPorDatum->date(), m_ctx.session.formats());
     const QString period = shortCode(cbPorObdobje->currentText());
     const QString form = shortCode(cbPorOblika->currentText());
-    QString values = shown(dtpPorDatum) ? QStringLiteral(" '") + d + QStringLiteral("' , ")
-                                        : QStringLiteral(" null , ");
-    values += db::IntLiteral(groupCode) + QStringLiteral(" , ") + db::IntLiteral(number) +
-              QStringLiteral(", '") + db::QuotedText(ePorSWIFT->text()) + QStringLiteral("', '") +
-              db::QuotedText(reference) + QStringLiteral("', ");
-    values += shown(cbPorObdobje)
-                  ? QStringLiteral(" '") + db::QuotedText(period) + QStringLiteral("', ")
-                  : QStringLiteral(" null ,");
-    values += shown(cbPorOblika)
-                  ? QStringLiteral(" '") + db::QuotedText(form) + QStringLiteral("' ,")
-                  : QStringLiteral(" null ,");
-    values += QStringLiteral(" 0 ");
+    const auto valueList = [&] {
+        QString values = shown(dtpPorDatum) ? QStringLiteral(" '") + d + QStringLiteral("' , ")
+                                            : QStringLiteral(" null , ");
+        values += db::IntLiteral(groupCode) + QStringLiteral(" , ") + db::IntLiteral(number) +
+                  QStringLiteral(", '") + db::QuotedText(ePorSWIFT->text()) +
+                  QStringLiteral("', '") + db::QuotedText(reference) + QStringLiteral("', ");
+        values += shown(cbPorObdobje)
+                      ? QStringLiteral(" '") + db::QuotedText(period) + QStringLiteral("', ")
+                      : QStringLiteral(" null ,");
+        values += shown(cbPorOblika)
+                      ? QStringLiteral(" '") + db::QuotedText(form) + QStringLiteral("' ,")
+                      : QStringLiteral(" null ,");
+        values += QStringLiteral(" 0 ");
+        return values;
+    };
     // 3. One write block; a refused write is rolled back and shown (the window stays as it was).
     const QString yy = currentYear2();
+    const QString proposed = reference;
+    const bool wasProposed = !reference.isEmpty() && reference == m_proposedHeader;
     // The lookup and the update stay within the group: a cancellation typed with the
     // reference of the report it cancels is its own header and never changes that report.
     writeBlock([&] {
-        const bool exists = referenceExists(reference, groupCode);
+        bool exists = false;
+        if (wasProposed) {
+            // The proposal's number may have been taken by another workstation since it was
+            // proposed: the next free one is taken here, where no other write can come between.
+            const qint64 next = nextHeaderNumberInWrite();
+            if (next > number) {
+                number = next;
+                reference = reference.left(reference.size() - 5) + fiveDigits(number);
+            }
+        } else {
+            exists = referenceExists(reference, groupCode);
+        }
         if (!exists) {
             // This year's file counter follows the new header's number, but never moves back:
             // a lower counter would name the next export like an earlier file and replace it.
@@ -694,7 +712,7 @@ void ReportsTab::bPorociloShraniClick()
                          " Insert into NRS_DOG (DAN, POROCILO, ID_POROCILA, OZNAKA_ZAVEZANCA, "
                          "REFSTPOROCILA, OBDOBJE_POROCILA, OBLIKA_POROCILA, "
                          "ID_POROCILA_PARENT ) "),
-                     QStringLiteral(" Values (") + values + QStringLiteral(") ")});
+                     QStringLiteral(" Values (") + valueList() + QStringLiteral(") ")});
         } else {
             execute({QStringLiteral(" UPDATE NRS_DOG SET OBDOBJE_POROCILA='") +
                          db::QuotedText(period) + QStringLiteral("', OBLIKA_POROCILA='") +
@@ -704,11 +722,37 @@ void ReportsTab::bPorociloShraniClick()
                          db::IntLiteral(groupCode)});
         }
     });
+    m_proposedHeader.clear();
+    if (reference != proposed) {
+        const QSignalBlocker blocker(ePorRefSt);
+        ePorRefSt->setText(reference);
+        reopenCells(odsPorocilo_Details, groupCode, number);
+        tellRenumbered(proposed, reference);
+    }
     // 4. Saved: the header is fixed, its cells can be edited.
     for (QWidget *w : std::initializer_list<QWidget *>{ePorSWIFT, ePorRefSt, dtpPorDatum,
                                                        cbPorObdobje, cbPorOblika, bPorociloShrani})
         w->setEnabled(false);
     dbgPorocilo_Details->setEnabled(true);
+}
+
+qint64 ReportsTab::nextHeaderNumberInWrite()
+{
+    execute({QStringLiteral(" select NVL(MAX(ID_POROCILA),-1)+1 as NASLEDNJA FROM NRS_DOG "),
+             QStringLiteral(" WHERE ID_POROCILA_PARENT=0 ")});
+    const qint64 next = m_ctx.uPorocilo.FieldInteger(QStringLiteral("NASLEDNJA"));
+    m_ctx.uPorocilo.Close();
+    // Header numbers start at 1 (a parent number 0 marks a header).
+    return std::max<qint64>(next, 1);
+}
+
+void ReportsTab::tellRenumbered(const QString &proposed, const QString &saved)
+{
+    Napaka(m_ctx.dialogs,
+           QStringLiteral("Številko %1 je medtem porabilo drugo poročilo (druga postaja); "
+                          "poročilo je shranjeno kot %2.")
+               .arg(proposed, saved),
+           QStringLiteral("V redu"));
 }
 
 bool ReportsTab::reportDateRead()

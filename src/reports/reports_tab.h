@@ -149,6 +149,11 @@ private:
     // Reads the typed report date (when the field is shown); a text that is no day is
     // refused with a message naming the field, which takes the focus, and false.
     bool reportDateRead();
+    // The next header number inside a write (one more than the greatest, at least 1).
+    qint64 nextHeaderNumberInWrite();
+    // Tells the user that a proposed reference was taken meanwhile and the report was saved
+    // under another.
+    void tellRenumbered(const QString &proposed, const QString &saved);
     // "Trg" as it is saved: upper case.
     QString marketText() const;
     // Selects the cell an export stopped at in the grid that holds it.
@@ -164,6 +169,12 @@ private:
     qint64 m_subKind = 0;
     qint64 m_subParent = 0;
     bool m_subFound = false;
+    // The references the tab proposed for a new header and a new sub-report (empty when the
+    // text shown was not proposed). Another workstation may save a report under the same
+    // number meanwhile: a proposal still shown at "Shrani" takes the next free number inside
+    // the write, and never changes the other report.
+    QString m_proposedHeader;
+    QString m_proposedSub;
 };
 
 } // namespace vardel

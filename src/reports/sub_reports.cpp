@@ -83,6 +83,7 @@ void ReportsTab::cbSkpSubPorocilaChange()
         cbSubPorRefSt->setCurrentIndex(-1);
         cbSubPorRefSt->setEditText(
             fiveDigits(nextSubReportNumber(m_ctx, selectedCode(cbSkpSubPorocila))));
+        m_proposedSub = cbSubPorRefSt->currentText();
         m_subFound = false;
     }
     // 5.
@@ -278,15 +279,28 @@ static QStringList subReportInsert(const QString &values)
 
 void ReportsTab::bSubPorociloShraniClick()
 {
-    const QString reference = cbSubPorRefSt->currentText();
-    if (!subReportReferenceUsable(reference))
+    QString reference = cbSubPorRefSt->currentText();
+    const QString proposed = reference;
+    // A proposal still shown takes the next free number inside the write (another workstation
+    // may have saved a sub-report under it meanwhile); any other reference is checked.
+    const bool wasProposed = !m_subFound && !reference.isEmpty() && reference == m_proposedSub;
+    if (!wasProposed && !subReportReferenceUsable(reference))
         return;
-    const QString values = subReportValues(reference);
     const QString d = db::DayText(dtpPorDatum->date(), m_ctx.session.formats());
     writeBlock([&] {
-        const bool exists = referenceExists(reference);
+        bool exists = false;
+        if (wasProposed) {
+            qint64 next = std::max(nextSubReportNumber(m_ctx, selectedCode(cbSkpSubPorocila)),
+                                   ExtractNumber(reference));
+            // A number some other row carries (a cancellation, say) is passed over too.
+            while (referenceExists(fiveDigits(next)))
+                ++next;
+            reference = fiveDigits(next);
+        } else {
+            exists = referenceExists(reference);
+        }
         if (!exists) {
-            execute(subReportInsert(values));
+            execute(subReportInsert(subReportValues(reference)));
         } else {
             QStringList sql{QStringLiteral(" UPDATE NRS_DOG SET DAN='") + d + QStringLiteral("' ")};
             auto set = [&](QWidget *field, const char *column, const QString &value) {
@@ -313,6 +327,13 @@ void ReportsTab::bSubPorociloShraniClick()
             execute(sql);
         }
     });
+    m_proposedSub.clear();
+    if (reference != proposed) {
+        cbSubPorRefSt->setEditText(reference);
+        reopenCells(odsSubPorocilo_Details, selectedCode(cbSkpSubPorocila),
+                    ExtractNumber(reference));
+        tellRenumbered(proposed, reference);
+    }
     bSubPorociloShrani->setEnabled(false);
     bKopija->setEnabled(true);
     dbgSubPorocilo_Details->setEnabled(true);
@@ -328,12 +349,15 @@ void ReportsTab::bKopijaClick()
     } reset{copyInProgress};
     const QString previous = cbSubPorRefSt->currentText();
     const qint64 kind = selectedCode(cbSkpSubPorocila);
-    const QString reference = fiveDigits(nextSubReportNumber(m_ctx, kind));
-    cbSubPorRefSt->setCurrentIndex(-1);
-    cbSubPorRefSt->setEditText(reference);
+    QString reference;
     try {
-        const QString values = subReportValues(reference);
-        writeBlock([&] { execute(subReportInsert(values)); });
+        // The copy's number is taken inside the write: no other workstation can take it between.
+        writeBlock([&] {
+            reference = fiveDigits(nextSubReportNumber(m_ctx, kind));
+            execute(subReportInsert(subReportValues(reference)));
+        });
+        cbSubPorRefSt->setCurrentIndex(-1);
+        cbSubPorRefSt->setEditText(reference);
     } catch (...) {
         // The copy does not exist: the window keeps showing the sub-report it came from.
         cbSubPorRefSt->setEditText(previous);

@@ -286,6 +286,28 @@ private Q_SLOTS:
                  QStringList{"|5|9|00009|||0"});
     }
 
+    // Another workstation saves a header under the number proposed here before "Shrani" is
+    // pressed: this header takes the next free number, says so, and leaves the other alone.
+    void proposalTakenMeanwhileTakesTheNextNumber()
+    {
+        ReportsFixture f;
+        ReportsTab &t = f.t;
+        QVERIFY(f.chooseGroup("Likvidnost"));
+        QCOMPARE(t.ePorRefSt->text(), QStringLiteral("LIK00001"));
+        QVERIFY(choose(t.cbPorObdobje, "M-Mesečno"));
+        f.insertHeader(1, 1, "CAP00001", 0, "Q", "KON"); // the other workstation
+        f.dialogs.press("V redu");
+        t.bPorociloShrani->click();
+        QCOMPARE(f.shownTexts(),
+                 QStringList{"Številko LIK00001 je medtem porabilo drugo poročilo (druga "
+                             "postaja); poročilo je shranjeno kot LIK00002."});
+        QCOMPARE(t.ePorRefSt->text(), QStringLiteral("LIK00002"));
+        QCOMPARE(f.db.rows("select POROCILO, ID_POROCILA, REFSTPOROCILA, OBDOBJE_POROCILA from "
+                           "NRS_DOG order by ID_POROCILA"),
+                 (QStringList{"1|1|CAP00001|Q", "3|2|LIK00002|M"}));
+        QVERIFY(t.dbgPorocilo_Details->isEnabled());
+    }
+
     // A cancellation is a header of its own group: the lookup of its reference and the update
     // stay within the group, so the report it cancels (of another group) is never changed.
     void cancellationLeavesTheCancelledReportAlone()

@@ -224,8 +224,8 @@ private Q_SLOTS:
         QTest::newRow("another kind's sub-report of this header")
             << "00008"
             << "Ref. st. poročila '00008' že uporablja drugo poročilo.";
-        QTest::newRow("a cancellation") << "00009"
-                                        << "Ref. st. poročila '00009' že uporablja drugo "
+        QTest::newRow("a cancellation") << "00012"
+                                        << "Ref. st. poročila '00012' že uporablja drugo "
                                            "poročilo.";
     }
     void saveRefusesAMissingOrWrongReference()
@@ -239,7 +239,7 @@ private Q_SLOTS:
                           "null, null");
         f.insertSubReport(12, "CRSECSA", "00008", 1, 0);
         f.db.exec("INSERT INTO NRS_DOG (POROCILO, ID_POROCILA, REFSTPOROCILA, "
-                  "ID_POROCILA_PARENT) VALUES (5, 9, '00009', 0)");
+                  "ID_POROCILA_PARENT) VALUES (5, 12, '00012', 0)");
         const QStringList before = f.db.rows("select * from NRS_DOG order by REFSTPOROCILA");
         QVERIFY(f.capHeader());
         QVERIFY(f.chooseKind("CRSA"));
@@ -252,6 +252,29 @@ private Q_SLOTS:
                            "order by REFSTPOROCILA"),
                  before);
         QVERIFY(t.bSubPorociloShrani->isEnabled());
+    }
+
+    // Another workstation saves a sub-report under the proposed number before "Shrani": this
+    // one takes the next free number and says so; the copy takes its number inside its write.
+    void proposalTakenMeanwhileTakesTheNextNumber()
+    {
+        SubFixture f;
+        ReportsTab &t = f.t;
+        QVERIFY(f.capHeader());
+        QVERIFY(f.chooseKind("CRSA"));
+        QCOMPARE(t.cbSubPorRefSt->currentText(), QStringLiteral("00000"));
+        f.insertSubReport(12, "CRSECSA", "00000", 7, 0); // another header's, saved meanwhile
+        f.dialogs.press("V redu");
+        t.bSubPorociloShrani->click();
+        QCOMPARE(f.shownTexts(), QStringList{"Številko 00000 je medtem porabilo drugo poročilo "
+                                             "(druga postaja); poročilo je shranjeno kot 00001."});
+        QCOMPARE(t.cbSubPorRefSt->currentText(), QStringLiteral("00001"));
+        f.insertSubReport(12, "CRSECSA", "00002", 7, 0);
+        t.bKopija->click();
+        QCOMPARE(t.cbSubPorRefSt->currentText(), QStringLiteral("00003"));
+        QCOMPARE(f.db.rows("select REFSTPOROCILA, POROCILO, ID_POROCILA_PARENT from NRS_DOG "
+                           "where ID_POROCILA_PARENT<>0 order by REFSTPOROCILA"),
+                 (QStringList{"00000|12|7", "00001|11|1", "00002|12|7", "00003|11|1"}));
     }
 
     // "Trg" is kept in upper case: shown so when loaded, saved and copied so.
