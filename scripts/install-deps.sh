@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+  libpq-dev postgresql
   libsqlite3-dev sqlite3 libxml2-dev libxml2-utils
   gnupg
   xvfb xauth imagemagick fonts-dejavu-core

@@ -119,6 +119,13 @@ bool connectionAlive(PGconn *conn)
     return conn && PQstatus(conn) == CONNECTION_OK;
 }
 
+// The server keeps no NUL character in a text; libpq would cut the text at it.
+QString nulRefusal()
+{
+    return QStringLiteral("Besedilo vsebuje znak NUL (U+0000), ki ga baza na strežniku ne "
+                          "sprejme.");
+}
+
 // A value for a parameter, as text; null for NULL (the empty text is NULL, as on Oracle).
 std::optional<QByteArray> parameterText(const QVariant &value, sql::Meets meets,
                                         const WorkstationFormats &formats)
@@ -149,6 +156,8 @@ std::optional<QByteArray> parameterText(const QVariant &value, sql::Meets meets,
         const QString text = value.toString();
         if (text.isEmpty())
             return std::nullopt;
+        if (text.contains(QChar(0)))
+            throw EOracleError(nulRefusal());
         // A bound text meets a DATE or NUMBER column as a literal would: read with the
         // workstation's forms, refused as Oracle refuses it.
         if (meets == sql::Meets::Number) {
@@ -465,6 +474,8 @@ void PgBackend::execute(const QString &statement, const std::vector<BoundValue> 
     }
     if (!t.error.isEmpty())
         throw EOracleError(t.error);
+    if (t.sql.contains(QChar(0)))
+        throw EOracleError(nulRefusal());
 
     // Parameters, by name without regard to case.
     std::vector<std::optional<QByteArray>> texts;

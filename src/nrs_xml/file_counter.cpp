@@ -35,19 +35,33 @@ QString counterAdvanceStatement(const QString &yy)
 
 bool ensureCounterRow(db::TOracleSession &session, db::TOracleDataSet &scratch, const QString &yy)
 {
-    scratch.Close();
-    scratch.setSQL({counterSelectStatement(yy)});
-    scratch.ClearBinds();
-    scratch.Open();
-    const bool missing = scratch.IsEmpty();
-    scratch.Close();
-    if (!missing)
+    const auto missing = [&] {
+        scratch.Close();
+        scratch.setSQL({counterSelectStatement(yy)});
+        scratch.ClearBinds();
+        scratch.Open();
+        const bool none = scratch.IsEmpty();
+        scratch.Close();
+        return none;
+    };
+    if (!missing())
         return false;
-    scratch.setSQL({counterInsertStatement(yy)});
-    scratch.ClearBinds();
-    scratch.ExecuteSQL();
-    session.Commit();
-    return true;
+    // Looked for again inside a write transaction: two exports that both found no row would
+    // each create one, and the year would have two counters.
+    session.BeginReadWrite();
+    try {
+        const bool create = missing();
+        if (create) {
+            scratch.setSQL({counterInsertStatement(yy)});
+            scratch.ClearBinds();
+            scratch.ExecuteSQL();
+        }
+        session.Commit();
+        return create;
+    } catch (...) {
+        session.Rollback();
+        throw;
+    }
 }
 
 namespace {

@@ -32,10 +32,11 @@ QString counterInsertStatement(const QString &yy);
 QString counterAdvanceStatement(const QString &yy);
 
 // Makes sure the year's counter row exists: runs the select through the scratch data set
-// (closed first, its statement and binds replaced) and, when it finds no row, inserts the row
-// with counter 1 and commits it at once. The commit matters: the read-write transaction the
-// export declares next must be the first statement of its transaction, which an uncommitted
-// insert would prevent. Returns true when the row was created. Leaves the scratch set closed.
+// (closed first, its statement and binds replaced) and, when it finds no row, looks again in a
+// write transaction of its own, inserts the row with counter 1 and commits it at once. The
+// commit matters: the read-write transaction the export declares next must be the first
+// statement of its transaction, which an uncommitted insert would prevent. Returns true when
+// the row was created. Leaves the scratch set closed.
 bool ensureCounterRow(db::TOracleSession &session, db::TOracleDataSet &scratch, const QString &yy);
 
 // Where a numbered export goes: the folder, the prefix (kNumericFilePrefix or

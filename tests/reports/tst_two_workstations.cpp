@@ -12,9 +12,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+
+#include <cstdio>
 
 using namespace vardel;
 using namespace vardel::test;
@@ -29,6 +32,13 @@ class AcknowledgingHost final : public DialogHost
 public:
     int exec(QDialog &dialog) override
     {
+        // What the clerk read, for the log of a failed run.
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                std::fprintf(stderr, "postaja %s: %s\n",
+                             qPrintable(qEnvironmentVariable("VARDEL_WORKSTATION")),
+                             qPrintable(label->text()));
+        }
         const auto buttons = dialog.findChildren<QAbstractButton *>();
         for (QAbstractButton *b : buttons) {
             if (b->isVisibleTo(&dialog)) {
