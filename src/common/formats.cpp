@@ -1,5 +1,7 @@
 #include "common/formats.h"
 
+#include <charconv>
+
 #include <cmath>
 
 namespace vardel {
@@ -101,6 +103,36 @@ QString WorkstationFormats::formatNumber(double value) const
 {
     if (std::isnan(value) || std::isinf(value))
         return QString::number(value);
+    // The common case first, without the arbitrary-precision formatting below: a magnitude
+    // that '%.15g' writes without an exponent, whose shortest exact form has at most fifteen
+    // significant digits. Any decimal of at most fifteen digits survives the trip through a
+    // double, so '%.15g' writes exactly that shortest form here.
+    const double magnitude = std::fabs(value);
+    if (value == 0 || (magnitude >= 1e-4 && magnitude < 1e15)) {
+        char buffer[64];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        if (error == std::errc()) {
+            int digits = 0;
+            bool leading = true;
+            for (const char *p = buffer; p != end; ++p) {
+                if (*p < '0' || *p > '9')
+                    continue;
+                if (leading && *p == '0')
+                    continue;
+                leading = false;
+                ++digits;
+            }
+            // Trailing zeros of a whole number count as digits above; they are exact anyway.
+            if (digits <= 15 || value == std::floor(value)) {
+                QString text = QString::fromLatin1(buffer, end - buffer);
+                if (text == QLatin1String("-0"))
+                    return QStringLiteral("0");
+                text.replace(QLatin1Char('.'), decimalSeparator);
+                return text;
+            }
+        }
+    }
     // Fifteen significant digits, the shortest form that holds them (no trailing zeros).
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e'))) {

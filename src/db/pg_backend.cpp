@@ -205,6 +205,21 @@ struct TextColumn
 {
     QByteArray lastUtf8;
     QString lastText;
+    // Days repeat as well (the report day of every cell).
+    QByteArray lastDayText;
+    double lastDay = 0;
+    bool lastDayValid = false;
+    bool day(const char *p, int len, double &days)
+    {
+        if (lastDayText.size() != len ||
+            std::memcmp(lastDayText.constData(), p, size_t(len)) != 0) {
+            lastDayText = QByteArray(p, len);
+            // "yyyy-mm-dd hh:mm:ss" (no fraction: the columns hold whole seconds)
+            lastDayValid = isoToDayNumber(p, len >= 19 ? 19 : len, lastDay);
+        }
+        days = lastDay;
+        return lastDayValid;
+    }
     QString text(const char *p, int len)
     {
         if (lastUtf8.size() == len && std::memcmp(lastUtf8.constData(), p, size_t(len)) == 0)
@@ -232,8 +247,7 @@ QVariant readValue(const char *p, int len, FieldKind kind, TextColumn &column)
     }
     case FieldKind::Date: {
         double days = 0;
-        // "yyyy-mm-dd hh:mm:ss" (no fraction: the columns hold whole seconds)
-        if (isoToDayNumber(p, len >= 19 ? 19 : len, days))
+        if (column.day(p, len, days))
             return QVariant(days);
         return QVariant(column.text(p, len));
     }
@@ -549,15 +563,18 @@ void PgBackend::execute(const QString &statement, const std::vector<BoundValue> 
         const int modifier = PQfmod(r.get(), s);
         info.size = (type == kVarchar || type == kBpchar) && modifier > 4 ? modifier - 4 : 0;
     }
-    result->values.resize(size_t(rows) * size_t(columns));
+    // Built in place, row by row: no value is made twice.
+    result->values.reserve(size_t(rows) * size_t(columns));
     for (int row = 0; row < rows; ++row) {
         for (int c = 0; c < columns; ++c) {
             const int s = source[size_t(c)];
-            if (PQgetisnull(r.get(), row, s))
+            if (PQgetisnull(r.get(), row, s)) {
+                result->values.emplace_back();
                 continue;
-            result->at(row, c) =
+            }
+            result->values.push_back(
                 readValue(PQgetvalue(r.get(), row, s), PQgetlength(r.get(), row, s),
-                          result->columns[size_t(c)].kind, textColumns[size_t(c)]);
+                          result->columns[size_t(c)].kind, textColumns[size_t(c)]));
         }
     }
     result->rowCount = rows;
