@@ -1,29 +1,32 @@
 // The numeric export of a large capital adequacy report (50 sub-reports of 2,000 cells each,
 // 100,000 cells) end to end, against building, serializing and validating the same document
-// with libxml2 alone. Both run in the same process and the ratio of their times is printed at
-// the end. On a shared machine the times drift; for a steadier ratio repeat and interleave:
-//   bench_numeric_export --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// "peak_rss_MB" is the process's peak resident size so far, so run each benchmark in a process
-// of its own (--benchmark_filter=BM_NumericExport, =BM_Libxml2Only) to read it for that one.
+// with libxml2 alone. Repetitions of the two are interleaved and the ratio of their medians is
+// printed at the end. Then each runs once more in a process of its own to report its peak
+// memory: the growth of the process's resident high-water mark (VmHWM) over one run.
+//
+// Options besides Google Benchmark's:
+//   --vardel_db=PATH                use (or create and seed, when missing) this database file
+//   --vardel_peak=export|libxml2    run one case once and print its peak memory (used by the
+//                                   program itself)
+//   --vardel_no_peak                skip the peak memory runs
 
 #include "db/schema.h"
 #include "db/session.h"
 #include "nrs_xml/numeric_export.h"
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,21 +103,24 @@ QString programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-// One database seeded with the report, shared by all iterations of the export benchmark.
+QString g_databasePath;
+
+// The database with the report, seeded once (outside every timing) when the file is missing.
 class SeededDatabase
 {
 public:
-    SeededDatabase()
+    explicit SeededDatabase(const QString &path)
     {
-        m_path = m_dir.filePath(QStringLiteral("bench.db"));
-        db::createEmbeddedDatabase(m_path, true, false);
-        session.LogonDatabase = m_path;
+        const bool fresh = !QFileInfo::exists(path);
+        if (fresh)
+            db::createEmbeddedDatabase(path, true, false);
+        session.LogonDatabase = path;
         session.LogOn();
-        seed();
+        if (fresh)
+            seed();
     }
 
     db::TOracleSession session;
-    QString outputFolder() const { return m_dir.path(); }
 
 private:
     void seed()
@@ -205,58 +211,72 @@ private:
         }
         block.commit();
     }
-
-    QTemporaryDir m_dir;
-    QString m_path;
 };
 
-void reportPeakMemory(benchmark::State &state)
+// The export as the button runs it, into a folder of its own.
+class ExportCase
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
-}
+public:
+    explicit ExportCase(const QString &path)
+        : database(path), cells(nrs::createPorociloDetails(database.session))
+    {
+        input.porNZV = QStringLiteral("CAP");
+        input.groupCode = 1;
+        input.swift = QStringLiteral("BPDXSI2XXXX");
+        input.reference = QStringLiteral("CAP00001");
+        input.reportDate = kDay;
+        input.periodText = QStringLiteral("Q-Četrtletno");
+        input.formText = QStringLiteral("POS-Posamično poročilo");
+    }
 
-void BM_NumericExport(benchmark::State &state)
-{
-    static SeededDatabase database; // seeded once, outside the timing
-    const auto cells = nrs::createPorociloDetails(database.session);
-    nrs::NumericExportInput input;
-    input.porNZV = QStringLiteral("CAP");
-    input.groupCode = 1;
-    input.swift = QStringLiteral("BPDXSI2XXXX");
-    input.reference = QStringLiteral("CAP00001");
-    input.reportDate = kDay;
-    input.periodText = QStringLiteral("Q-Četrtletno");
-    input.formText = QStringLiteral("POS-Posamično poročilo");
-    qint64 bytes = 0;
-    for (auto _ : state) {
+    // One export; the file's size, or a negative number when the document was not valid.
+    qint64 run(QString &error)
+    {
         cells->Close(); // the export opens the header cells of a capital adequacy report
-        nrs::NumericExport exporter(database.session, database.outputFolder(), programFolder());
+        nrs::NumericExport exporter(database.session, output.path(), programFolder());
         const nrs::ExportOutcome outcome = exporter.run(input, *cells);
         if (!outcome.valid) {
-            state.SkipWithError(outcome.errors.join(QLatin1Char('\n')).toUtf8().constData());
-            break;
+            error = outcome.errors.join(QLatin1Char('\n'));
+            return -1;
         }
-        state.PauseTiming();
-        bytes = QFileInfo(outcome.path).size();
-        QFile::remove(outcome.path);
-        state.ResumeTiming();
+        return QFileInfo(outcome.path).size();
     }
-    state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
-    state.counters["cells"] = kHeaderCells + kSubReports * kRows * kColumns;
-    reportPeakMemory(state);
-}
+
+    void removeFiles()
+    {
+        for (const QString &name : QDir(output.path()).entryList(QDir::Files))
+            QFile::remove(output.filePath(name));
+    }
+
+private:
+    SeededDatabase database;
+    std::unique_ptr<db::TOracleDataSet> cells;
+    nrs::NumericExportInput input;
+    QTemporaryDir output;
+};
 
 // The same document with libxml2 alone: values already formatted, no database, no checks.
-void BM_Libxml2Only(benchmark::State &state)
+class Libxml2Case
 {
+public:
+    Libxml2Case();
+    // Builds, serializes and validates the document; its size, or -1 when the schema rejects it.
+    qint64 run();
+
+private:
     struct Cell
     {
         int row, column;
         const char *element;
         std::string value;
     };
+    std::vector<Cell> header;
+    std::vector<std::vector<Cell>> subs;
+    QByteArray schemaPath;
+};
+
+Libxml2Case::Libxml2Case()
+{
     const auto valueOf = [](Kind k, int sub, int row, int column) {
         switch (k) {
         case Kind::Number:
@@ -268,12 +288,11 @@ void BM_Libxml2Only(benchmark::State &state)
         }
         return std::string();
     };
-    std::vector<Cell> header;
     for (int c = 1; c <= kHeaderCells; ++c) {
         const Kind k = c == 2 ? Kind::Text : c == 3 ? Kind::Day : Kind::Number;
         header.push_back({1, c, formatName(k), valueOf(k, 0, 1, c)});
     }
-    std::vector<std::vector<Cell>> subs(kSubReports);
+    subs.resize(kSubReports);
     for (int s = 1; s <= kSubReports; ++s) {
         for (int r = 1; r <= kRows; ++r) {
             for (int c = 1; c <= kColumns; ++c)
@@ -281,8 +300,11 @@ void BM_Libxml2Only(benchmark::State &state)
                     {r, c, formatName(columnKind(c)), valueOf(columnKind(c), s, r, c)});
         }
     }
-    const QByteArray schemaPath =
-        QFile::encodeName(programFolder() + QStringLiteral("/VARDEL2.xsd"));
+    schemaPath = QFile::encodeName(programFolder() + QStringLiteral("/VARDEL2.xsd"));
+}
+
+qint64 Libxml2Case::run()
+{
     const auto x = [](const char *s) { return reinterpret_cast<const xmlChar *>(s); };
     const auto addCell = [&x](xmlNodePtr list, const char *tag, const Cell &cell) {
         xmlNodePtr item = xmlNewChild(list, nullptr, x(tag), nullptr);
@@ -292,8 +314,7 @@ void BM_Libxml2Only(benchmark::State &state)
         xmlNodePtr value = xmlNewChild(item, nullptr, x("VrednostPostavke"), nullptr);
         xmlNewTextChild(value, nullptr, x(cell.element), x(cell.value.c_str()));
     };
-    qint64 bytes = 0;
-    for (auto _ : state) {
+    {
         xmlDocPtr doc = xmlNewDoc(x("1.0"));
         xmlNodePtr root = xmlNewDocNode(doc, nullptr, x("NRSRoot"), nullptr);
         xmlDocSetRootElement(doc, root);
@@ -330,7 +351,6 @@ void BM_Libxml2Only(benchmark::State &state)
         xmlChar *text = nullptr;
         int size = 0;
         xmlDocDumpFormatMemoryEnc(doc, &text, &size, "utf-8", 1);
-        bytes = size;
         xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath.constData());
         xmlSchemaPtr schema = xmlSchemaParse(parser);
         xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
@@ -340,62 +360,148 @@ void BM_Libxml2Only(benchmark::State &state)
         xmlSchemaFreeParserCtxt(parser);
         xmlFree(text);
         xmlFreeDoc(doc);
-        if (rc != 0) {
+        return rc == 0 ? size : -1;
+    }
+}
+
+void BM_NumericExport(benchmark::State &state)
+{
+    ExportCase c(g_databasePath);
+    QString error;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = c.run(error);
+        if (bytes < 0) {
+            state.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+        state.PauseTiming();
+        c.removeFiles();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["cells"] = kHeaderCells + kSubReports * kRows * kColumns;
+}
+
+void BM_Libxml2Only(benchmark::State &state)
+{
+    Libxml2Case c;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = c.run();
+        if (bytes < 0) {
             state.SkipWithError("the schema rejects the libxml2 document");
             break;
         }
     }
     state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
     state.counters["cells"] = kHeaderCells + kSubReports * kRows * kColumns;
-    reportPeakMemory(state);
 }
 
-BENCHMARK(BM_NumericExport)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_Libxml2Only)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_NumericExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libxml2Only)->Unit(benchmark::kMillisecond);
 
-// The console output, then the ratio of the export's time to libxml2's when both ran: of the
-// medians when the runs were repeated (--benchmark_repetitions), else of the single runs.
-class RatioReporter : public benchmark::ConsoleReporter
+// The peak resident size of this process's memory (VmHWM).
+long peakRssKiB()
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median)
-                m_times[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                       run.GetAdjustedCPUTime()};
-        }
-        ConsoleReporter::ReportRuns(runs);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto exported = m_times.find("BM_NumericExport");
-        const auto libxml = m_times.find("BM_Libxml2Only");
-        if (exported != m_times.end() && libxml != m_times.end())
-            std::printf("ratio export / libxml2 alone: %.2f (real time), %.2f (CPU time)\n",
-                        exported->second.first / libxml->second.first,
-                        exported->second.second / libxml->second.second);
-    }
+    return 0;
+}
 
-private:
-    std::map<std::string, std::pair<double, double>> m_times;
-};
+// One case once, in this process: prints "<before KiB> <peak KiB> <bytes>".
+int runPeak(const QString &mode)
+{
+    long before = 0;
+    qint64 bytes = -1;
+    QString error;
+    if (mode == QLatin1String("export")) {
+        ExportCase c(g_databasePath);
+        before = peakRssKiB();
+        bytes = c.run(error);
+    } else if (mode == QLatin1String("libxml2")) {
+        Libxml2Case c;
+        before = peakRssKiB();
+        bytes = c.run();
+    } else {
+        std::fprintf(stderr, "unknown --vardel_peak mode\n");
+        return 2;
+    }
+    std::printf("%ld %ld %lld\n", before, peakRssKiB(), qlonglong(bytes));
+    return bytes < 0 ? 1 : 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Our own options are taken out before Google Benchmark reads the rest.
+    QString dbOption, peakMode;
+    bool peaks = true;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--vardel_db=")))
+            dbOption = arg.mid(12);
+        else if (arg.startsWith(QLatin1String("--vardel_peak=")))
+            peakMode = arg.mid(14);
+        else if (arg == QLatin1String("--vardel_no_peak"))
+            peaks = false;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+
+    QTemporaryDir dir;
+    g_databasePath = dbOption.isEmpty() ? dir.filePath(QStringLiteral("bench.db")) : dbOption;
+    if (!peakMode.isEmpty())
+        return runPeak(peakMode);
+    if (!QFileInfo::exists(g_databasePath)) {
+        try {
+            SeededDatabase seeded(g_databasePath);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "seeding failed: %s\n", e.what());
+            return 1;
+        }
+    }
+
+    vardel::bench::RatioReporter reporter;
+    if (!vardel::bench::runBenchmarks(
+            argc, argv, {"--benchmark_repetitions=5", "--benchmark_min_time=2"}, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    double exportCpu = 0, exportReal = 0, libxmlCpu = 0, libxmlReal = 0;
+    if (reporter.times("BM_NumericExport", exportCpu, exportReal) &&
+        reporter.times("BM_Libxml2Only", libxmlCpu, libxmlReal) && libxmlCpu > 0 && libxmlReal > 0)
+        std::printf("ratio BM_NumericExport / BM_Libxml2Only: %.2f (CPU), %.2f (real); target "
+                    "<= 1.80\n",
+                    exportCpu / libxmlCpu, exportReal / libxmlReal);
+
+    if (peaks) {
+        std::printf("Peak memory, one run in a process of its own (growth of VmHWM over the "
+                    "run; process peak in brackets); target: the export's growth <= "
+                    "libxml2's:\n");
+        for (const char *mode : {"libxml2", "export"}) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--vardel_db=") + g_databasePath,
+                         QStringLiteral("--vardel_peak=") + QLatin1String(mode)});
+            long before = 0, peak = 0;
+            long long bytes = 0;
+            if (child.waitForFinished(600000) && child.exitCode() == 0 &&
+                std::sscanf(child.readAllStandardOutput().constData(), "%ld %ld %lld", &before,
+                            &peak, &bytes) == 3)
+                std::printf("  %-8s +%.1f MiB  (%.1f MiB)\n", mode, (peak - before) / 1024.0,
+                            peak / 1024.0);
+            else
+                std::printf("  %-8s failed\n", mode);
+        }
+    }
     return 0;
 }

@@ -257,10 +257,18 @@ QString ProveraFormata(const QString &fieldName, const QString &value, const QSt
                        const WorkstationFormats &formats, const QString &before,
                        const QString &after)
 {
-    const std::vector<Segment> segments = readSegments(formatCode);
+    // The export checks every value of a column with the same code: the code read last is
+    // remembered (per thread) with its segments.
+    thread_local QString lastCode;
+    thread_local std::vector<Segment> lastSegments;
+    if (formatCode != lastCode || lastCode.isNull()) {
+        lastSegments = readSegments(formatCode);
+        lastCode = formatCode;
+    }
+    const std::vector<Segment> &segments = lastSegments;
     const bool mayCut = segments.size() == 1;
 
-    QString work = before + value + after;
+    QString work = before.isEmpty() && after.isEmpty() ? value : before + value + after;
     bool wrong = false;
     qint64 position = 0; // in characters; at most 10 counts of the int range, no overflow
     for (const Segment &segment : segments) {

@@ -1,8 +1,8 @@
 #include "common/formats.h"
 
 #include <charconv>
-
 #include <cmath>
+#include <string>
 
 namespace vardel {
 
@@ -169,21 +169,24 @@ std::optional<double> WorkstationFormats::parseNumber(QStringView text) const
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    QString ascii;
-    ascii.reserve(text.size());
+    // The number in C form: its sign, digits, '.', exponent.
+    std::string ascii;
+    ascii.reserve(size_t(text.size()));
     qsizetype i = 0;
     if (text[i] == u'+' || text[i] == u'-')
-        ascii += text[i++];
+        ascii += char(text[i++].unicode());
     bool digits = false;
+    bool nonZero = false;
     bool separator = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.unicode() >= '0' && c.unicode() <= '9') {
             digits = true;
-            ascii += c;
+            nonZero = nonZero || c.unicode() != '0';
+            ascii += char(c.unicode());
         } else if (c == decimalSeparator && !separator) {
             separator = true;
-            ascii += QLatin1Char('.');
+            ascii += '.';
         } else {
             break;
         }
@@ -193,23 +196,31 @@ std::optional<double> WorkstationFormats::parseNumber(QStringView text) const
     if (i < text.size()) {
         if (text[i] != u'e' && text[i] != u'E')
             return std::nullopt;
-        ascii += QLatin1Char('e');
+        ascii += 'e';
         ++i;
         if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-            ascii += text[i++];
+            ascii += char(text[i++].unicode());
         bool expDigits = false;
         for (; i < text.size(); ++i) {
             const QChar c = text[i];
             if (c.unicode() < '0' || c.unicode() > '9')
                 return std::nullopt;
             expDigits = true;
-            ascii += c;
+            ascii += char(c.unicode());
         }
         if (!expDigits)
             return std::nullopt;
     }
+    // An ordinary number (or a zero written as one) is read directly; anything else (overflow,
+    // underflow, subnormal) by Qt, whose verdict on it the program keeps.
+    double value = 0;
+    const char *const end = ascii.data() + ascii.size();
+    const char *const start = ascii.data() + (ascii.front() == '+' ? 1 : 0);
+    const auto [stop, error] = std::from_chars(start, end, value);
+    if (error == std::errc() && stop == end && (std::isnormal(value) || (value == 0 && !nonZero)))
+        return value;
     bool ok = false;
-    const double value = ascii.toDouble(&ok);
+    value = QString::fromLatin1(ascii.data(), qsizetype(ascii.size())).toDouble(&ok);
     if (!ok || std::isinf(value))
         return std::nullopt;
     return value;

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -363,6 +365,21 @@ void fnOraVarchar(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     const int length = sqlite3_value_int(argv[1]);
+    // A text of no more bytes than the length has no more characters either: it passes as it
+    // is. So does a whole number, written in digits.
+    if (type == SQLITE_TEXT && (length < 0 || sqlite3_value_bytes(argv[0]) <= length)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    if (type == SQLITE_INTEGER) {
+        char digits[24];
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(argv[0])).ptr;
+        const int size = int(end - digits);
+        sqlite3_result_text(ctx, digits, length >= 0 ? std::min(size, length) : size,
+                            SQLITE_TRANSIENT);
+        return;
+    }
     QString text = type == SQLITE_TEXT ? textArg(argv[0]) : numberToText(formatsOf(ctx), argv[0]);
     if (length >= 0 && text.size() > length)
         text.truncate(length);

@@ -11,6 +11,7 @@
 
 #include <QDir>
 
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -35,7 +36,13 @@ quint32 toUnsigned(const QString &text)
 
 QString isoDate(QDate day)
 {
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid() || day.year() < 1 || day.year() > 9999)
+        return day.toString(QStringLiteral("yyyy-MM-dd"));
+    // Written directly: a format string read anew for every day cell costs more than the rest.
+    char text[16];
+    const int size =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year(), day.month(), day.day());
+    return QString::fromLatin1(text, size);
 }
 
 // What the access layer says when a closed data set is walked.
@@ -417,19 +424,21 @@ private:
     {
         const qint64 row = f.row.AsInteger();
         const qint64 column = f.column.AsInteger();
-        ExportCell at;
-        at.subReport = subReport;
-        at.porocilo = f.porocilo.AsInteger();
-        at.idPorocila = f.idPorocila.AsInteger();
-        at.row = row;
-        at.column = column;
         const auto where = [&] {
             // One pass, so that a name holding "%1" is written as it is.
             return u"Napaka! Celica %1 (vrstica %2 '%3', stolpec %4 '%5'): "_s.arg(
                 report, QString::number(row), f.rowName.AsString(), QString::number(column),
                 f.columnName.AsString());
         };
-        const auto atCell = [&at](auto error) { return CellError<decltype(error)>(error, at); };
+        const auto atCell = [&](auto error) {
+            ExportCell at;
+            at.subReport = subReport;
+            at.porocilo = f.porocilo.AsInteger();
+            at.idPorocila = f.idPorocila.AsInteger();
+            at.row = row;
+            at.column = column;
+            return CellError<decltype(error)>(error, at);
+        };
         constexpr qint64 largest = std::numeric_limits<quint32>::max();
         if (row < 0)
             throw atCell(Exception(where() + u"številka vrstice ne sme biti negativna."_s));
@@ -558,13 +567,14 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     root.setVersion(QStringLiteral("2.0"));
 
     Builder(*this, input, root).build(headerCells);
-    // One text is validated and saved. The tree is freed before the text is parsed again for
-    // the validation, so a large report does not hold both trees at once.
+    // Validated before the number is taken: the database stays locked only for the short
+    // step that takes the number and writes the file. The tree is checked as it stands (its
+    // text would give the same verdict); then its text is made once, and the tree is freed
+    // before the file is written.
+    const xml::ValidationResult validation =
+        xml::SchemaValidator(m_schemaFolder).validate(*document);
     const QByteArray text = document->toXml();
     document.reset();
-    // Validated before the number is taken: the database stays locked only for the short
-    // step that takes the number and writes the file.
-    const xml::ValidationResult validation = xml::SchemaValidator(m_schemaFolder).validate(text);
 
     const ExportedFile file = saveNumbered(
         m_session, *m_uBrojac, *m_osnPodatki,

@@ -2,13 +2,15 @@
 
 #include "common/errors.h"
 
+#include <charconv>
+
 namespace vardel::nrs {
 
 namespace {
 
-QString name(const char *n)
+QLatin1StringView name(const char *n)
 {
-    return QLatin1String(n);
+    return QLatin1StringView(n);
 }
 
 quint32 toUInt(const QString &text)
@@ -40,7 +42,9 @@ quint32 TXMLNode::uintMember(const char *n) const
 
 void TXMLNode::setUIntMember(const char *n, quint32 value)
 {
-    setTextMember(n, QString::number(value));
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_element.child(name(n)).setUtf8Text(QByteArrayView(digits, end - digits));
 }
 
 QString TXMLNode::attributeMember(const char *n) const
@@ -97,7 +101,7 @@ void TXMLNodeCollection::Clear()
 
 xml::Element TXMLNodeCollection::addItem()
 {
-    return element().appendChild(m_itemTag);
+    return element().appendChild(QLatin1StringView(m_itemName));
 }
 
 xml::Element TXMLNodeCollection::insertItem(int index)

@@ -66,7 +66,7 @@ public:
 
 protected:
     TXMLNodeCollection(xml::Element element, const char *itemTag)
-        : TXMLNode(element), m_itemTag(QLatin1String(itemTag))
+        : TXMLNode(element), m_itemTag(QLatin1String(itemTag)), m_itemName(itemTag)
     {
     }
     xml::Element itemAt(int index) const;
@@ -75,6 +75,7 @@ protected:
 
 private:
     QString m_itemTag;
+    QByteArray m_itemName; // the same, as the document keeps it
 };
 
 // A list element whose items are bound to Item.

@@ -3,6 +3,7 @@
 // it. Both supervisor documents are built through these classes (by their binding classes).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -36,6 +37,11 @@ public:
     Element findChild(const QString &name) const;
     // A new child element placed after all existing children.
     Element appendChild(const QString &name) const;
+    // The same for names given in Latin-1 (the binding classes' names): a name of ASCII
+    // letters, digits, '_', '-' and '.' is used as it stands, without conversion.
+    Element child(QLatin1StringView name) const;
+    Element findChild(QLatin1StringView name) const;
+    Element appendChild(QLatin1StringView name) const;
     // A new child element placed right before `before`, which must be a child of this element.
     Element insertChildBefore(const QString &name, const Element &before) const;
     // The child elements of that name in document order (all child elements for an empty name).
@@ -46,6 +52,8 @@ public:
     // Replaces the element's content by this text, stored literally: characters such as & and
     // < are escaped when the document is written, never taken as markup.
     void setText(const QString &text) const;
+    // The same with the text given as UTF-8.
+    void setUtf8Text(QByteArrayView utf8) const;
 
     // Attributes by qualified name. "xmlns:p" (or "xmlns") declares the namespace prefix p
     // with the value as its URI; "p:local" sets the attribute `local` in the namespace that
@@ -69,7 +77,8 @@ private:
 
 // One XML document in memory, with the declaration version "1.0", encoding "utf-8".
 // Written with every element on its own line, indented by two spaces per level, and an element
-// holding text on one line. Errors throw vardel::Exception.
+// holding text on one line. Element and attribute names are kept once per document, however
+// many elements carry them. Errors throw vardel::Exception.
 class Document
 {
 public:
@@ -85,6 +94,10 @@ public:
     Element bindRoot(const QString &name);
     // The document element, or a null Element when none was bound.
     Element root() const;
+    // False when a text or attribute value was set that holds a character no XML text can
+    // carry (a control character other than tab, line feed and carriage return; U+FFFE,
+    // U+FFFF): the document's text would not be well formed.
+    bool holdsOnlyXmlCharacters() const;
 
     // The whole document as UTF-8 text: exactly the bytes save() writes.
     QByteArray toXml() const;

@@ -70,8 +70,27 @@ ValidationResult SchemaValidator::validate(const QByteArray &documentText) const
                                      kDocumentUrl, nullptr, XML_PARSE_NONET));
     if (!doc)
         return failed(QStringLiteral("Dokument ni pravilno oblikovan XML."), capture.errors());
+    return validateTree(doc.get(), capture);
+}
 
-    xmlNode *root = xmlDocGetRootElement(doc.get());
+ValidationResult SchemaValidator::validate(const Document &document) const
+{
+    // What the text would not carry (it would not be well formed) is left to the parse of the
+    // text; everything else gives the same verdict on the tree as on its text.
+    if (document.holdsOnlyXmlCharacters()) {
+        ErrorCapture capture{QByteArray(kDocumentUrl)};
+        if (validateTree(document.handle(), capture).ok) {
+            ValidationResult result;
+            result.ok = true;
+            return result;
+        }
+    }
+    return validate(document.toXml());
+}
+
+ValidationResult SchemaValidator::validateTree(_xmlDoc *doc, ErrorCapture &capture) const
+{
+    xmlNode *root = xmlDocGetRootElement(doc);
     xmlChar *location =
         root ? xmlGetNsProp(root, reinterpret_cast<const xmlChar *>("noNamespaceSchemaLocation"),
                             reinterpret_cast<const xmlChar *>(kXsiNamespace))
@@ -111,7 +130,7 @@ ValidationResult SchemaValidator::validate(const QByteArray &documentText) const
     if (!validator)
         return failed(QStringLiteral("Preverjanja po shemi ni mogoče začeti."), capture.errors());
     xmlSchemaSetValidStructuredErrors(validator.get(), &ErrorCapture::handler, capture.context());
-    const int rc = xmlSchemaValidateDoc(validator.get(), doc.get());
+    const int rc = xmlSchemaValidateDoc(validator.get(), doc);
     if (rc > 0)
         return failed(QStringLiteral("Dokument ne ustreza shemi '%1'.").arg(schemaName),
                       capture.errors());

@@ -6,7 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+struct _xmlDoc;
+
 namespace vardel::xml {
+
+class Document;
+namespace detail {
+class ErrorCapture;
+}
 
 struct ValidationResult
 {
@@ -27,10 +34,17 @@ public:
     // missing or unreadable, or that the schema rejects, gives ok == false. Nothing is thrown
     // and nothing goes to stderr.
     ValidationResult validate(const QByteArray &documentText) const;
+    // Validates a document as validate(document.toXml()) would, without writing and parsing
+    // its text: its tree is checked in memory. Only a document that fails is written and
+    // parsed, so that its reasons name the lines of its text.
+    ValidationResult validate(const Document &document) const;
 
     const QString &schemaFolder() const { return m_schemaFolder; }
 
 private:
+    // The document named against the schema it names.
+    ValidationResult validateTree(_xmlDoc *doc, detail::ErrorCapture &capture) const;
+
     QString m_schemaFolder;
 };
 

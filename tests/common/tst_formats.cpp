@@ -63,9 +63,13 @@ private Q_SLOTS:
     void refusedNumbers()
     {
         const WorkstationFormats f;
-        for (const char *text : {"", "1.5", "1,2,3", "abc", "1 000", "-", "1e"})
+        // Beyond a double's range both ways: refused, not infinity or a silent zero.
+        for (const char *text : {"", "1.5", "1,2,3", "abc", "1 000", "-", "1e", "1e400", "1e-400"})
             QVERIFY2(!f.parseNumber(QString::fromLatin1(text)), text);
         QCOMPARE(f.parseNumber(u" 12,5 ").value_or(0), 12.5);
+        QCOMPARE(f.parseNumber(u"+1,5").value_or(0), 1.5);
+        QCOMPARE(f.parseNumber(u"-2,5E3").value_or(0), -2500.0);
+        QCOMPARE(f.parseNumber(u"0,000").value_or(-1), 0.0);
     }
     void integersAndDayNumbers()
     {

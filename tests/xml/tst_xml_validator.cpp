@@ -3,6 +3,7 @@
 // pull in other files through entities.
 
 #include "xml/libxml_support.h"
+#include "xml/xml_document.h"
 #include "xml/xml_validator.h"
 
 #include <QFile>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void externalEntitiesAreNotLoaded_data();
     void externalEntitiesAreNotLoaded();
     void restoresErrorHandlers();
+    void treeGivesTheVerdictOfItsText_data();
+    void treeGivesTheVerdictOfItsText();
 };
 
 void TstXmlValidator::validates_data()
@@ -193,6 +196,59 @@ void TstXmlValidator::restoresErrorHandlers()
     QVERIFY(xmlGetExternalEntityLoader() == loader);
     QVERIFY(xmlGenericError == generic);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
+}
+
+void TstXmlValidator::treeGivesTheVerdictOfItsText_data()
+{
+    QTest::addColumn<QString>("schema"); // empty: the document names none
+    QTest::addColumn<QString>("ime");    // null: no such element
+    QTest::addColumn<QString>("znesek");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("valid") << "preizkus.xsd"
+                           << "Žan"
+                           << "-1234.5" << true;
+    QTest::newRow("empty root") << "preizkus.xsd" << QString() << QString() << true;
+    QTest::newRow("decimal comma") << "preizkus.xsd"
+                                   << "A"
+                                   << "1234,5" << false;
+    QTest::newRow("too long") << "preizkus.xsd"
+                              << "Žana" << QString() << false;
+    // Short enough for the schema, but no XML text can carry these characters.
+    QTest::newRow("control character") << "preizkus.xsd"
+                                       << "A\x01" << QString() << false;
+    QTest::newRow("noncharacter") << "preizkus.xsd" << QStringLiteral("A\uFFFF") << QString()
+                                  << false;
+    QTest::newRow("no schema named") << QString() << "A" << QString() << false;
+    QTest::newRow("missing schema") << "manjka.xsd"
+                                    << "A" << QString() << false;
+}
+
+// A document's tree checked in memory gives the verdict and the reasons its text would give.
+void TstXmlValidator::treeGivesTheVerdictOfItsText()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, ime);
+    QFETCH(QString, znesek);
+    QFETCH(bool, ok);
+
+    vardel::xml::Document doc;
+    const vardel::xml::Element root = doc.bindRoot(QStringLiteral("Koren"));
+    if (!schema.isEmpty()) {
+        root.setAttribute(QStringLiteral("xmlns:xsi"), QLatin1String(vardel::xml::kXsiNamespace));
+        root.setAttribute(QStringLiteral("xsi:noNamespaceSchemaLocation"), schema);
+    }
+    if (!ime.isNull())
+        root.child(QLatin1String("Ime")).setText(ime);
+    if (!znesek.isNull())
+        root.child(QLatin1String("Znesek")).setText(znesek);
+
+    const SchemaValidator validator(QStringLiteral(VARDEL_TEST_DATA));
+    const ValidationResult fromTree = validator.validate(doc);
+    const ValidationResult fromText = validator.validate(doc.toXml());
+    QCOMPARE(fromTree.ok, ok);
+    QCOMPARE(fromText.ok, ok);
+    QCOMPARE(fromTree.errors, fromText.errors);
 }
 
 QTEST_GUILESS_MAIN(TstXmlValidator)
