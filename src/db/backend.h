@@ -92,6 +92,9 @@ struct LogonParameters
     QString database;
     QString username;
     QString password;
+    // Called every few tens of milliseconds while a server is being reached (the window keeps
+    // painting); empty: the wait is silent.
+    std::function<void()> whileWaiting;
 };
 
 // Connects to the database named by the logon parameters: a file path or "sqlite:PATH" is the

@@ -317,7 +317,7 @@ void createServerDatabase(const QString &uri, const QString &user, const QString
                           bool demo, bool replace)
 {
     {
-        PgBackend backend({uri, user, password}, PgBackend::Schema::Optional);
+        PgBackend backend({uri, user, password, {}}, PgBackend::Schema::Optional);
         if (backend.hasProgramTables()) {
             if (replace && backend.otherSessions() > 0)
                 throw Exception(QStringLiteral("Baze \"%1\" ni mogoče zamenjati: je v uporabi (%2 "
