@@ -6,6 +6,7 @@
 #include "db/pg_backend.h"
 #include "db/schema.h"
 #include "db/session.h"
+#include "messages.h"
 #include "test_database.h"
 
 #include <QElapsedTimer>
@@ -21,20 +22,11 @@
 #include <unistd.h>
 
 using namespace vardel;
+using vardel::test::messageOf;
 using namespace vardel::db;
 using vardel::test::TestDatabase;
 
 namespace {
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // Runs one statement on a connection of its own (another workstation, an administrator).
 QString onOwnConnection(const QString &uri, const QString &statement)
@@ -151,10 +143,12 @@ private Q_SLOTS:
     void initRefusesADatabaseWithTables()
     {
         TestDatabase db;
-        QVERIFY(messageOf([&] { createServerDatabase(db.path(), {}, {}, false, false); })
-                    .contains(QStringLiteral("že vsebuje tabele programa Vardel")));
-        QVERIFY(messageOf([&] { createServerDatabase(db.path(), {}, {}, false, true); })
-                    .contains(QStringLiteral("je v uporabi")));
+        QVERIFY(messageOf([&] {
+                    createServerDatabase(db.path(), {}, {}, false, false);
+                }).contains(QStringLiteral("že vsebuje tabele programa Vardel")));
+        QVERIFY(messageOf([&] {
+                    createServerDatabase(db.path(), {}, {}, false, true);
+                }).contains(QStringLiteral("je v uporabi")));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from NRS_SIF where SSF='OBD'")),
                  QStringLiteral("4"));
     }
