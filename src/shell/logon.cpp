@@ -1,17 +1,24 @@
 #include "shell/logon.h"
 
 #include "common/errors.h"
+#include "common/file_writer.h"
 #include "db/backend.h"
 #include "db/pg_backend.h"
 #include "db/session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 namespace vardel {
 
@@ -97,20 +104,44 @@ ProgramStart programStart(const QString &launcherFolder, const LogonRequest &log
     return start;
 }
 
-void DetachedProgramStarter::start(const ProgramStart &start)
+QStringList programEnvironment(const QStringList &environment, const QString &password)
 {
-    QProcess process;
-    process.setProgram(start.program);
-    process.setArguments(start.arguments);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("VARDEL_PASSWORD"));
-    if (!start.password.isEmpty())
-        environment.insert(QStringLiteral("VARDEL_PASSWORD"), start.password);
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached())
-        throw Exception(QStringLiteral("Programa \"%1\" ni mogoče zagnati: %2")
-                            .arg(QDir::toNativeSeparators(start.program), process.errorString()));
+    QStringList result;
+    for (const QString &entry : environment) {
+        if (!entry.startsWith(QLatin1String("VARDEL_PASSWORD=")))
+            result << entry;
+    }
+    if (!password.isEmpty())
+        result << QStringLiteral("VARDEL_PASSWORD=") + password;
+    return result;
+}
+
+void ExecProgramStarter::start(const ProgramStart &start)
+{
+    // Everything is encoded before the call; the lists keep the bytes alive.
+    const QByteArray program = QFile::encodeName(start.program);
+    std::vector<QByteArray> arguments{program};
+    for (const QString &argument : start.arguments)
+        arguments.push_back(argument.toLocal8Bit());
+    std::vector<QByteArray> environment;
+    for (const QString &entry : programEnvironment(
+             QProcessEnvironment::systemEnvironment().toStringList(), start.password))
+        environment.push_back(entry.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (QByteArray &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::fflush(nullptr);
+    execve(program.constData(), argv.data(), envp.data());
+    const int error = errno;
+    for (QByteArray &entry : environment)
+        entry.fill('\0');
+    throw Exception(QStringLiteral("Programa \"%1\" ni mogoče zagnati: %2")
+                        .arg(QDir::toNativeSeparators(start.program), fileErrorText(error)));
 }
 
 } // namespace vardel

@@ -51,6 +51,10 @@ struct ProgramStart
 };
 ProgramStart programStart(const QString &launcherFolder, const LogonRequest &logon);
 
+// The environment the program gets: the launcher's own (`environment`, "NAME=value" entries),
+// without a VARDEL_PASSWORD the launcher itself was given, with `password` when not empty.
+QStringList programEnvironment(const QStringList &environment, const QString &password);
+
 // Starts the program; a test puts its own in place.
 class ProgramStarter
 {
@@ -60,11 +64,13 @@ public:
     virtual void start(const ProgramStart &start) = 0;
 };
 
-// Starts it detached: it goes on running when the launcher ends.
-class DetachedProgramStarter final : public ProgramStarter
+// Replaces the launcher by the program (exec): the same process goes on as vardel, so the
+// desktop's start-up notice, a session manager or a test driver that started the launcher
+// follows the program, and no launcher stays behind. Returns only by throwing.
+class ExecProgramStarter final : public ProgramStarter
 {
 public:
-    void start(const ProgramStart &start) override;
+    [[noreturn]] void start(const ProgramStart &start) override;
 };
 
 } // namespace vardel

@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("vardel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vardel")));
     vardel::ModalDialogHost dialogs;
-    vardel::DetachedProgramStarter starter;
+    vardel::ExecProgramStarter starter;
     vardel::LogonWindow window(dialogs, starter, vardel::logonSettingsFile(),
                                QCoreApplication::applicationDirPath());
     dialogs.exec(window);

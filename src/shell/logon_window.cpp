@@ -47,9 +47,8 @@ LogonWindow::LogonWindow(DialogHost &dialogs, ProgramStarter &starter, QString s
     databaseRow->addWidget(bPrebrskaj);
     auto *databaseLabel = new QLabel(QStringLiteral("&Baza podatkov:"), this);
     databaseLabel->setBuddy(eBaza);
-    auto *hint = new QLabel(QStringLiteral("Datoteka baze ali naslov strežnika, npr. "
-                                           "postgresql://uporabnik@strežnik:5432/vardel"),
-                            this);
+    auto *hint = new QLabel(
+        QStringLiteral("Datoteka baze ali postgresql://uporabnik@strežnik:vrata/baza"), this);
     hint->setWordWrap(true);
     hint->setEnabled(false); // greyed: it explains, it is not a value
     auto *userLabel = new QLabel(QStringLiteral("&Uporabnik:"), this);
@@ -163,6 +162,13 @@ void LogonWindow::logonFinished(const LogonRequest &logon, const QString &error)
         PrikaziNapako(m_dialogs, QStringLiteral("Prijava ni uspela.\n\n") + error);
         return;
     }
+    // Remembered first: a starter that replaces the launcher does not come back.
+    try {
+        rememberLogon(m_settingsFile, {logon.database, logon.user});
+    } catch (const Exception &e) {
+        // Only the convenience of the next start is lost; the program still starts.
+        PrikaziNapako(m_dialogs, e.message());
+    }
     try {
         m_starter.start(programStart(m_launcherFolder, logon));
     } catch (const Exception &e) {
@@ -170,12 +176,6 @@ void LogonWindow::logonFinished(const LogonRequest &logon, const QString &error)
         return;
     }
     eGeslo->clear();
-    try {
-        rememberLogon(m_settingsFile, {logon.database, logon.user});
-    } catch (const Exception &e) {
-        // The program runs already; only the convenience of the next start is lost.
-        PrikaziNapako(m_dialogs, e.message());
-    }
     accept();
 }
 
