@@ -262,6 +262,9 @@ int runExportNumeric(const QStringList &args)
         TerminalProgress progress;
         exporter.setProgressHandler([&progress, &reference](const nrs::ExportProgress &p) {
             using Step = nrs::ExportProgress::Step;
+            // Off a terminal nothing is shown; on one, every hundredth cell is enough.
+            if (!progress.active() || (p.step == Step::Cells && p.cells % 100 != 0))
+                return;
             const QString what = p.step == Step::Cells ? QStringLiteral("celic: %1").arg(p.cells)
                                  : p.step == Step::Validation
                                      ? QStringLiteral("preverjanje po shemi ...")
