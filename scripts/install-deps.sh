@@ -11,6 +11,7 @@ packages=(
   gnupg
   xvfb xauth imagemagick fonts-dejavu-core
   libbenchmark-dev
+  dpkg-dev lintian
   "$@"
 )
 

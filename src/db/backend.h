@@ -102,4 +102,8 @@ struct LogonParameters
 // an installed Qt driver. Throws EOracleError with a clear text when that is not possible.
 std::unique_ptr<Backend> connectBackend(const LogonParameters &logon);
 
+// True when connectBackend takes `name` (without "sqlite:") for the path of an embedded
+// database file.
+bool isEmbeddedDatabasePath(const QString &name);
+
 } // namespace vardel::db

@@ -327,6 +327,7 @@ private:
             if (!list)
                 list.emplace(listOf());
             writeCell(list->Add(), fields, report, false);
+            m_owner.report(ExportProgress::Step::Cells);
         }
     }
 
@@ -407,6 +408,7 @@ private:
             if (!list)
                 list.emplace(porocilo.PorociloPostavke());
             writeCell(list->Add(), fields, report, true);
+            m_owner.report(ExportProgress::Step::Cells);
         }
     }
 
@@ -486,9 +488,9 @@ private:
 };
 
 NumericExport::NumericExport(db::TOracleSession &session, QString outputFolder,
-                             QString schemaFolder, Clock clock)
+                             QStringList schemaFolders, Clock clock)
     : m_session(session), m_outputFolder(std::move(outputFolder)),
-      m_schemaFolder(std::move(schemaFolder)), m_clock(std::move(clock))
+      m_schemaFolders(std::move(schemaFolders)), m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentDateTime(); };
@@ -521,6 +523,14 @@ NumericExport::NumericExport(db::TOracleSession &session, QString outputFolder,
 }
 
 NumericExport::~NumericExport() = default;
+
+void NumericExport::report(ExportProgress::Step step)
+{
+    if (step == ExportProgress::Step::Cells)
+        ++m_cellsWritten;
+    if (m_progress)
+        m_progress(ExportProgress{step, m_cellsWritten});
+}
 
 ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDataSet &headerCells)
 {
@@ -557,6 +567,7 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     root.setCreationTime(now.time().toString(QStringLiteral("HH:mm:ss")));
     root.setVersion(QStringLiteral("2.0"));
 
+    m_cellsWritten = 0;
     Builder(*this, input, root).build(headerCells);
     // One text is validated and saved. The tree is freed before the text is parsed again for
     // the validation, so a large report does not hold both trees at once.
@@ -564,7 +575,9 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     document.reset();
     // Validated before the number is taken: the database stays locked only for the short
     // step that takes the number and writes the file.
-    const xml::ValidationResult validation = xml::SchemaValidator(m_schemaFolder).validate(text);
+    report(ExportProgress::Step::Validation);
+    const xml::ValidationResult validation = xml::SchemaValidator(m_schemaFolders).validate(text);
+    report(ExportProgress::Step::Saving);
 
     const ExportedFile file = saveNumbered(
         m_session, *m_uBrojac, *m_osnPodatki,

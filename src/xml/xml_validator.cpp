@@ -56,7 +56,10 @@ ValidationResult failed(const QString &reason, const QStringList &details = {})
 
 } // namespace
 
-SchemaValidator::SchemaValidator(QString schemaFolder) : m_schemaFolder(std::move(schemaFolder)) {}
+SchemaValidator::SchemaValidator(QStringList schemaFolders)
+    : m_schemaFolders(std::move(schemaFolders))
+{
+}
 
 ValidationResult SchemaValidator::validate(const QByteArray &documentText) const
 {
@@ -87,9 +90,27 @@ ValidationResult SchemaValidator::validate(const QByteArray &documentText) const
                                      "datoteke v mapi shem.")
                           .arg(schemaName));
 
-    const QString schemaPath = QDir(m_schemaFolder).filePath(schemaName);
-    const QFileInfo schemaFile(schemaPath);
-    if (!schemaFile.isFile() || !schemaFile.isReadable())
+    QString schemaPath;
+    for (const QString &folder : m_schemaFolders) {
+        const QString candidate = QDir(folder).filePath(schemaName);
+        if (QFileInfo(candidate).isFile()) {
+            schemaPath = candidate;
+            break;
+        }
+    }
+    if (schemaPath.isEmpty()) {
+        // Named in the first folder: that is where a site puts the supervisor's file.
+        QStringList searched;
+        for (const QString &folder : m_schemaFolders)
+            searched << QDir::toNativeSeparators(folder);
+        schemaPath = QDir(m_schemaFolders.value(0)).filePath(schemaName);
+        return failed(QStringLiteral("Sheme '%1' ni mogoče prebrati.")
+                          .arg(QDir::toNativeSeparators(schemaPath)),
+                      searched.size() > 1 ? QStringList{QStringLiteral("Iskana je bila v mapah: ") +
+                                                        searched.join(QStringLiteral(", "))}
+                                          : QStringList{});
+    }
+    if (!QFileInfo(schemaPath).isReadable())
         return failed(QStringLiteral("Sheme '%1' ni mogoče prebrati.")
                           .arg(QDir::toNativeSeparators(schemaPath)));
 

@@ -1,6 +1,6 @@
 #pragma once
 // Validation of a document's text against the schema the document names in
-// xsi:noNamespaceSchemaLocation, looked up only in one trusted folder.
+// xsi:noNamespaceSchemaLocation, looked up only in trusted folders.
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +18,13 @@ struct ValidationResult
 class SchemaValidator
 {
 public:
-    // Schemas are loaded from this folder only (normally the program's folder).
-    explicit SchemaValidator(QString schemaFolder);
+    // Schemas are loaded from these folders only, the first folder holding the named file
+    // winning (normally the program's folder, then the installed share folder).
+    explicit SchemaValidator(QStringList schemaFolders);
+    explicit SchemaValidator(const QString &schemaFolder)
+        : SchemaValidator(QStringList{schemaFolder})
+    {
+    }
 
     // Parses the UTF-8 text of a document and validates it. Never reaches the network, never
     // loads a DTD or expands an external entity. A document that is not well formed, names no
@@ -28,10 +33,10 @@ public:
     // and nothing goes to stderr.
     ValidationResult validate(const QByteArray &documentText) const;
 
-    const QString &schemaFolder() const { return m_schemaFolder; }
+    const QStringList &schemaFolders() const { return m_schemaFolders; }
 
 private:
-    QString m_schemaFolder;
+    QStringList m_schemaFolders;
 };
 
 } // namespace vardel::xml
