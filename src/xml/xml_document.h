@@ -16,6 +16,14 @@ namespace vardel::xml {
 // The XML Schema instance namespace, declared on the root as xmlns:xsi.
 inline constexpr const char kXsiNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
 
+// The first character of a text that an XML document cannot carry (a control character other
+// than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate), or 0 when none.
+// Written into a document, such a character would make the schema check fail with a line of
+// the XML that tells the clerk nothing; the exports refuse it and name the value instead.
+char32_t characterXmlCannotCarry(const QString &text);
+// A character as "U+0001".
+QString codePointText(char32_t c);
+
 // A handle on one element of a Document. It does not own the element: it stays valid as long
 // as the document lives and the element is not removed. Copies refer to the same element.
 // Element names are unqualified (no namespace).
