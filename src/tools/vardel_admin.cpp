@@ -1,6 +1,7 @@
 // vardel-admin: creates embedded databases and runs statements through the same access layer
 // the program uses, so an operator can inspect and repair data.
 
+#include "annex/annex_export.h"
 #include "common/errors.h"
 #include "db/pg_backend.h"
 #include "db/schema.h"
@@ -52,6 +53,10 @@ int usage()
              "                                            shranjeno na več dneh; MAPA privzeto\n"
              "                                            mapa programa; izhodna koda 3:\n"
              "                                            dokument ne ustreza shemi)\n"
+             "  vardel-admin export-annex DB ID [--out MAPA]\n"
+             "                                            izvozi nenumerično prilogo (ID_DOG_NN)\n"
+             "                                            v XML (izhodna koda 3: dokument ne\n"
+             "                                            ustreza shemi)\n"
              "  vardel-admin sign DATOTEKA... [--user UPORABNIK] [--program-folder MAPA]\n"
              "                                            podpiše in kriptira datoteke z GnuPG;\n"
              "                                            geslo prebere s standardnega vhoda,\n"
@@ -191,14 +196,15 @@ StoredHeader chooseHeader(db::TOracleSession &session, const QString &reference,
     return headers.front();
 }
 
-int runExportNumeric(const QStringList &args)
+// The arguments of an export: "--out DIR" (or "--out=DIR") and the positional ones. The
+// output folder is the program's folder unless given. False when "--out" has no folder.
+bool exportArguments(const QStringList &args, QStringList &positional, QString &outputFolder)
 {
-    QStringList positional;
-    QString outputFolder = QCoreApplication::applicationDirPath();
+    outputFolder = QCoreApplication::applicationDirPath();
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--out")) {
             if (i + 1 >= args.size())
-                return usage();
+                return false;
             outputFolder = args[++i];
         } else if (args[i].startsWith(QLatin1String("--out="))) {
             outputFolder = args[i].mid(6);
@@ -206,7 +212,26 @@ int runExportNumeric(const QStringList &args)
             positional << args[i];
         }
     }
-    if (positional.size() < 2 || positional.size() > 3)
+    return true;
+}
+
+// An export whose document the schema rejects: the reasons and where the ".bad" file is.
+int invalidDocument(const QStringList &reasons, const QString &path)
+{
+    err() << "XML ni v redu!\n";
+    for (const QString &reason : reasons)
+        err() << reason << "\n";
+    err() << "Dokument je shranjen kot " << QDir::toNativeSeparators(path) << "\n";
+    err().flush();
+    return kInvalidDocument;
+}
+
+int runExportNumeric(const QStringList &args)
+{
+    QStringList positional;
+    QString outputFolder;
+    if (!exportArguments(args, positional, outputFolder) || positional.size() < 2 ||
+        positional.size() > 3)
         return usage();
     try {
         db::TOracleSession session;
@@ -246,18 +271,44 @@ int runExportNumeric(const QStringList &args)
 
         nrs::NumericExport exporter(session, outputFolder, QCoreApplication::applicationDirPath());
         const nrs::ExportOutcome outcome = exporter.run(input, *cells);
-        if (!outcome.valid) {
-            err() << "XML ni v redu!\n";
-            for (const QString &error : outcome.errors)
-                err() << error << "\n";
-            err() << "Dokument je shranjen kot " << QDir::toNativeSeparators(outcome.path) << "\n";
-            err().flush();
-            return kInvalidDocument;
-        }
+        if (!outcome.valid)
+            return invalidDocument(outcome.errors, outcome.path);
         out() << QDir::toNativeSeparators(outcome.path) << "\n";
         return 0;
     } catch (const Exception &e) {
         // The check messages carry their own "Napaka" already.
+        err() << e.message() << "\n";
+        err().flush();
+        return 1;
+    }
+}
+
+// "export-annex DB ID [--out DIR]": the annex NRS_DOG_NN.ID_DOG_NN = ID, written as the tab's
+// "Xml" button writes it; prints the file's path.
+int runExportAnnex(const QStringList &args)
+{
+    QStringList positional;
+    QString outputFolder;
+    if (!exportArguments(args, positional, outputFolder) || positional.size() != 2)
+        return usage();
+    try {
+        const std::optional<qint64> id = parseInteger(positional[1]);
+        if (!id)
+            throw Exception(QStringLiteral("ID priloge '%1' ni celo število.").arg(positional[1]));
+        db::TOracleSession session;
+        session.LogonDatabase = positional[0];
+        session.LogOn();
+        annex::TdmNnpor dmNnpor(session, outputFolder, QCoreApplication::applicationDirPath());
+        const annex::AnnexExportOutcome outcome = dmNnpor.run(*id);
+        if (!outcome.valid) {
+            QStringList reasons = outcome.errors;
+            if (outcome.place)
+                reasons.prepend(QStringLiteral("Mesto: ") + outcome.place->text() + u'.');
+            return invalidDocument(reasons, outcome.path);
+        }
+        out() << QDir::toNativeSeparators(outcome.path) << "\n";
+        return 0;
+    } catch (const Exception &e) {
         err() << e.message() << "\n";
         err().flush();
         return 1;
@@ -385,6 +436,8 @@ int main(int argc, char **argv)
             rc = runSql(args);
         else if (command == QLatin1String("export-numeric"))
             rc = runExportNumeric(args);
+        else if (command == QLatin1String("export-annex"))
+            rc = runExportAnnex(args);
         else if (command == QLatin1String("sign"))
             rc = runSign(args);
         else
