@@ -6,9 +6,9 @@ namespace vardel::xml {
 
 namespace {
 
-QString name(const char *n)
+QLatin1StringView name(const char *n)
 {
-    return QLatin1String(n);
+    return QLatin1StringView(n);
 }
 
 quint32 toUInt(const QString &text)
@@ -102,7 +102,7 @@ void TXMLNodeCollection::Clear()
 
 xml::Element TXMLNodeCollection::addItem()
 {
-    return element().appendChild(m_itemTag);
+    return element().appendChild(QLatin1StringView(m_itemTagName));
 }
 
 xml::Element TXMLNodeCollection::insertItem(int index)

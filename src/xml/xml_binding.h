@@ -40,7 +40,7 @@ protected:
     // The child of that name bound to T, created when missing.
     template <class T> T elementMember(const char *name) const
     {
-        return T(m_element.child(QLatin1String(name)));
+        return T(m_element.child(QLatin1StringView(name)));
     }
 
 private:
@@ -62,8 +62,9 @@ public:
     const QString &ItemTag() const { return m_itemTag; }
 
 protected:
+    // `itemTag` is a literal: it is kept as it is.
     TXMLNodeCollection(Element element, const char *itemTag)
-        : TXMLNode(element), m_itemTag(QLatin1String(itemTag))
+        : TXMLNode(element), m_itemTagName(itemTag), m_itemTag(QLatin1String(itemTag))
     {
     }
     Element itemAt(int index) const;
@@ -71,6 +72,7 @@ protected:
     Element insertItem(int index);
 
 private:
+    const char *m_itemTagName;
     QString m_itemTag;
 };
 

@@ -44,6 +44,11 @@ public:
     Element findChild(const QString &name) const;
     // A new child element placed after all existing children.
     Element appendChild(const QString &name) const;
+    // The same three for a name given as Latin-1 text, such as the binding classes' member
+    // names: an ASCII name is used as it is, without a conversion.
+    Element child(QLatin1StringView name) const;
+    Element findChild(QLatin1StringView name) const;
+    Element appendChild(QLatin1StringView name) const;
     // A new child element placed right before `before`, which must be a child of this element.
     Element insertChildBefore(const QString &name, const Element &before) const;
     // The child elements of that name in document order (all child elements for an empty name).
