@@ -76,15 +76,16 @@ QStringList qDetLines()
             u"AND REPORT_NR=:REPORT "_s, u"AND DATA_NAME<>'MASTER'"_s};
 }
 
-// All lines of a kind at once, in line order: one statement for the kind rather than one per
-// line (an annex may cancel thousands of reports, and every statement is a round trip to the
-// server).
+// All lines of a kind at once, in line order, with the columns the export reads: one
+// statement for the kind rather than one per line (an annex may cancel thousands of reports,
+// and every statement is a round trip to the server). A name stands once in a line (the
+// table's key), so the order within a line does not matter.
 QStringList qDet1Lines()
 {
-    return {u"select * from NRS_DOG_NN_DETAILS1"_s,
+    return {u"select DETAIL_NR, DATA_NAME, DATA_VALUE from NRS_DOG_NN_DETAILS1"_s,
             u"where IDDOGNNDET=(SELECT IDDOGNNDET FROM NRS_DOG_NN_DETAILS WHERE ID_DOG_NN=:ID AND "
             u"REPORT_NR=:REPORT AND DATA_NAME='MASTER' AND DATA_VALUE='MASTER')"_s,
-            u"ORDER BY DETAIL_NR, IDDOGNNDET1"_s};
+            u"ORDER BY DETAIL_NR"_s};
 }
 
 QStringList qMaxDetLines()
@@ -212,6 +213,28 @@ Rule ruleOf(const AnnexField *field)
     return Rule::Text;
 }
 
+// Freezes the display of data sets while the build walks them, also when it stops with an
+// error.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(std::initializer_list<db::TOracleDataSet *> sets) : m_sets(sets)
+    {
+        for (db::TOracleDataSet *set : m_sets)
+            set->DisableControls();
+    }
+    ~ControlsDisabled()
+    {
+        for (db::TOracleDataSet *set : m_sets)
+            set->EnableControls();
+    }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    std::vector<db::TOracleDataSet *> m_sets;
+};
+
 // Closes a data set when the scope ends, also on an error.
 class ClosedAtEnd
 {
@@ -307,7 +330,7 @@ private:
             if (!m_dm.FindAnnexValue(set, name))
                 continue;
             place.field = name;
-            const QString stored = set.Field(u"DATA_VALUE"_s).AsString();
+            const QString stored = m_dm.storedValue(set);
             at(place, [&] {
                 const Rule rule = ruleOf(findField(fields, name));
                 if (rule == Rule::Count)
@@ -360,7 +383,7 @@ private:
         const QString reference = u"ReferencnaStevilkaPorocila"_s;
         QString firmCode;
         if (m_dm.FindAnnexValue(m_dm.qDet, firm)) {
-            const QString stored = m_dm.qDet.Field(u"DATA_VALUE"_s).AsString();
+            const QString stored = m_dm.storedValue(m_dm.qDet);
             firmCode = at({kPreklic, 0, firm}, [&] { return value(Rule::Text, firm, stored); });
         }
         TXMLPrekliciType preklici = m_root.Preklici();
@@ -373,7 +396,7 @@ private:
             if (!firmCode.isEmpty())
                 item.setOznakaZavezanca(firmCode);
             if (m_dm.FindAnnexValue(m_dm.qDet1, reference)) {
-                const QString stored = m_dm.qDet1.Field(u"DATA_VALUE"_s).AsString();
+                const QString stored = m_dm.storedValue(m_dm.qDet1);
                 item.setReferencnaStevilkaPorocila(at({kPreklic, line, reference}, [&] {
                     return value(Rule::Text, reference, stored);
                 }));
@@ -462,13 +485,19 @@ bool TdmNnpor::FindAnnexValue(db::TOracleDataSet &set, const QString &name)
         return false;
     const int nameField = set.fieldIndex(u"DATA_NAME"_s);
     const Rows rows = rowsOf(set);
+    // The rows are read in place; the set moves to the one found.
     for (int row = rows.begin; row < rows.end; ++row) {
         if (set.textAt(row, nameField) == name) {
             set.setRecNo(row + 1);
-            return !set.Field(u"DATA_VALUE"_s).AsString().isEmpty();
+            return !storedValue(set).isEmpty();
         }
     }
     return false;
+}
+
+QString TdmNnpor::storedValue(const db::TOracleDataSet &set) const
+{
+    return set.textAt(set.RecNo() - 1, set.fieldIndex(u"DATA_VALUE"_s));
 }
 
 QString TdmNnpor::AnnexDateValue(const QString &value, bool required, const QString &name) const
@@ -518,13 +547,16 @@ bool TdmNnpor::OpenAnnexLine(int kind, qint64 line)
         qDet1.Open();
         // The rows come in line order: each line is one run of rows.
         const int numberField = qDet1.fieldIndex(u"DETAIL_NR"_s);
-        for (int row = 0; row < qDet1.RecordCount();) {
-            const QString number = qDet1.textAt(row, numberField);
+        const int count = qDet1.RecordCount();
+        for (int row = 0; row < count;) {
+            const QVariant number = qDet1.valueAt(row, numberField);
             const int begin = row;
-            while (row < qDet1.RecordCount() && qDet1.textAt(row, numberField) == number)
-                ++row;
-            if (const std::optional<qint64> n = parseInteger(number))
-                m_lines.insert(*n, {begin, row});
+            while (++row < count && qDet1.valueAt(row, numberField) == number) {
+            }
+            bool ok = false;
+            const qint64 n = number.toLongLong(&ok);
+            if (ok)
+                m_lines.insert(n, {begin, row});
         }
         m_linesKind = kind;
     }
@@ -545,6 +577,7 @@ QByteArray TdmNnpor::BuildAnnexDocument(qint64 id, const QDateTime &now)
     qDog.BindValue(u"ID"_s, id);
     qDog.Open();
     const ClosedAtEnd dogClosed(qDog);
+    const ControlsDisabled frozen{&qDet, &qDet1};
     if (qDog.IsEmpty())
         throw Exception(u"Napaka! Ne najdem podatkov."_s);
 

@@ -135,6 +135,8 @@ private:
     };
     qint64 annexId() const;
     Rows rowsOf(const db::TOracleDataSet &set) const;
+    // DATA_VALUE of the row `set` stands on.
+    QString storedValue(const db::TOracleDataSet &set) const;
 
     db::TOracleSession &m_session;
     QString m_outputFolder;
