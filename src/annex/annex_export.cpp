@@ -10,10 +10,6 @@
 
 #include <QDir>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
-#include <climits>
 #include <limits>
 
 namespace vardel::annex {
@@ -100,45 +96,6 @@ QStringList qMaxDetLines()
 
 namespace {
 
-QString nameOf(const xmlNode *node)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(node->name));
-}
-
-// The last element in document order that starts on or before `line`: the innermost element
-// the line belongs to (the serializer puts every element on a line of its own).
-void lastStartingBefore(xmlNode *node, long line, xmlNode *&found)
-{
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        if (xmlGetLineNo(node) > line)
-            return;
-        found = node;
-        lastStartingBefore(node->children, line, found);
-    }
-}
-
-bool hasElementChildren(const xmlNode *node)
-{
-    for (const xmlNode *c = node->children; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE)
-            return true;
-    }
-    return false;
-}
-
-// 1-based position of an element among its parent's children of the same name.
-qint64 positionAmongSameName(const xmlNode *node)
-{
-    qint64 position = 1;
-    for (const xmlNode *c = node->prev; c; c = c->prev) {
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, node->name))
-            ++position;
-    }
-    return position;
-}
-
 // The kind whose element has this name, or -1.
 int kindOfElement(const QString &name)
 {
@@ -158,28 +115,20 @@ bool isLineItem(const QString &name)
 
 std::optional<AnnexPlace> annexPlaceAtLine(const QByteArray &documentText, int line)
 {
-    if (line <= 0 || documentText.size() > INT_MAX)
-        return std::nullopt;
-    // Our own document: read without the network, without entities, without error output.
-    const std::unique_ptr<xmlDoc, void (*)(xmlDoc *)> doc(
-        xmlReadMemory(documentText.constData(), int(documentText.size()), "dokument.xml", nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                          XML_PARSE_BIG_LINES),
-        xmlFreeDoc);
+    const std::optional<xml::Document> doc = xml::Document::read(documentText);
     if (!doc)
         return std::nullopt;
-    xmlNode *at = nullptr;
-    lastStartingBefore(xmlDocGetRootElement(doc.get()), line, at);
+    const xml::Element at = doc->elementAtLine(line);
     AnnexPlace place;
-    for (const xmlNode *node = at; node && node->type == XML_ELEMENT_NODE; node = node->parent) {
-        const QString name = nameOf(node);
+    for (xml::Element node = at; !node.isNull(); node = node.parent()) {
+        const QString name = node.name();
         if (const int kind = kindOfElement(name); kind >= 0) {
             place.kind = kind;
             break;
         }
         if (isLineItem(name))
-            place.line = positionAmongSameName(node);
-        else if (node == at && !hasElementChildren(node))
+            place.line = node.parent().childElements(name).indexOf(node) + 1;
+        else if (node == at && node.childElements().isEmpty())
             place.field = name;
     }
     if (place.kind < 0)

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 
 #include <libxml/dict.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace vardel::xml {
 
@@ -236,6 +238,12 @@ QList<Element> Element::childElements(const QString &name) const
     return result;
 }
 
+Element Element::parent() const
+{
+    xmlNode *up = checked(m_node)->parent;
+    return Element(up && up->type == XML_ELEMENT_NODE ? up : nullptr);
+}
+
 QString Element::text() const
 {
     xmlChar *content = xmlNodeGetContent(checked(m_node));
@@ -368,6 +376,43 @@ Element Document::bindRoot(const QString &name)
 Element Document::root() const
 {
     return Element(xmlDocGetRootElement(m_doc.get()));
+}
+
+std::optional<Document> Document::read(const QByteArray &text)
+{
+    if (text.size() > INT_MAX)
+        return std::nullopt;
+    xmlDoc *doc = xmlReadMemory(text.constData(), int(text.size()), "dokument.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                    XML_PARSE_BIG_LINES);
+    if (!doc)
+        return std::nullopt;
+    return Document(doc);
+}
+
+namespace {
+
+// The last element in document order that starts on or before `line`.
+void lastStartingBefore(xmlNode *node, long line, xmlNode *&found)
+{
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlGetLineNo(node) > line)
+            return;
+        found = node;
+        lastStartingBefore(node->children, line, found);
+    }
+}
+
+} // namespace
+
+Element Document::elementAtLine(int line) const
+{
+    xmlNode *found = nullptr;
+    if (line > 0)
+        lastStartingBefore(xmlDocGetRootElement(m_doc.get()), line, found);
+    return Element(found);
 }
 
 QByteArray Document::toXml() const

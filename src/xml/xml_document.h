@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -53,6 +54,8 @@ public:
     Element insertChildBefore(const QString &name, const Element &before) const;
     // The child elements of that name in document order (all child elements for an empty name).
     QList<Element> childElements(const QString &name = {}) const;
+    // The parent element; a null Element for the document element.
+    Element parent() const;
 
     // The element's text content (empty when it has none).
     QString text() const;
@@ -99,6 +102,15 @@ public:
     // The document element, or a null Element when none was bound.
     Element root() const;
 
+    // A document read back from text the XML services wrote, to find where a validator's
+    // reason lies: no network, no entities, no error output. Nothing when the text is not well
+    // formed.
+    static std::optional<Document> read(const QByteArray &text);
+    // In a document read back: the innermost element whose start tag lies on or before `line`
+    // (1-based) of the text, the element that line belongs to (every element stands on a line
+    // of its own). A null Element when the line lies before the document element.
+    Element elementAtLine(int line) const;
+
     // The whole document as UTF-8 text: exactly the bytes save() writes.
     QByteArray toXml() const;
 
@@ -114,6 +126,8 @@ public:
     _xmlDoc *handle() const { return m_doc.get(); }
 
 private:
+    explicit Document(_xmlDoc *doc) : m_doc(doc) {}
+
     struct Free
     {
         void operator()(_xmlDoc *doc) const;

@@ -9,6 +9,7 @@
 #include "nrs_xml/file_counter.h"
 #include "nrs_xml/numeric_export.h"
 #include "test_database.h"
+#include "test_files.h"
 #include "xml/xml_validator.h"
 
 #include <QCoreApplication>
@@ -27,14 +28,6 @@ namespace {
 // The exports of these tests happen at this moment unless they use the clock: year "09".
 const QDateTime kNow(QDate(2009, 1, 15), QTime(9, 5, 7));
 const QString kYear = QStringLiteral("09");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 QString schemaFolder()
 {
@@ -134,7 +127,7 @@ void TstAnnexExport::documentPerKind()
         f.seed.fullKind(id, kind);
     const AnnexExportOutcome outcome = f.dm.run(id);
 
-    const QByteArray expected = readFile(QStringLiteral(VARDEL_TEST_DATA "/") + expectedFile);
+    const QByteArray expected = test::readAll(QStringLiteral(VARDEL_TEST_DATA "/") + expectedFile);
     QVERIFY(!expected.isEmpty());
     const xml::ValidationResult schema = xml::SchemaValidator(schemaFolder()).validate(expected);
     QVERIFY2(schema.ok, qPrintable(schema.errors.join(QLatin1Char('\n'))));
@@ -144,7 +137,7 @@ void TstAnnexExport::documentPerKind()
     QCOMPARE(outcome.path, f.outPath(name));
     QCOMPARE(outcome.counter, 1);
     QCOMPARE(f.files(), QStringList{name});
-    const QByteArray written = readFile(outcome.path);
+    const QByteArray written = test::readAll(outcome.path);
     QCOMPARE(masked(written), masked(expected));
     // The stamps themselves are today's and now's.
     QVERIFY(written.contains(QStringLiteral("CreationDate=\"%1\"")
@@ -383,7 +376,7 @@ void TstAnnexExport::valuesAsWritten()
         f.seed.storeLineValue(id, kind, line, name, stored);
     const AnnexExportOutcome outcome = f.dm.run(id);
     QVERIFY2(outcome.valid, qPrintable(outcome.errors.join(QLatin1Char('\n'))));
-    const QString document = QString::fromUtf8(readFile(outcome.path));
+    const QString document = QString::fromUtf8(test::readAll(outcome.path));
     QVERIFY2(document.contains(written), qPrintable(document));
 }
 
@@ -444,7 +437,7 @@ void TstAnnexExport::counterSharedWithNumericExport()
     taken.close();
     const AnnexExportOutcome next = f.dm.run(id);
     QCOMPARE(next.path, f.outPath(QStringLiteral("PRILO01_1234567_0005_09.xml")));
-    QCOMPARE(readFile(taken.fileName()), QByteArray("druga datoteka"));
+    QCOMPARE(test::readAll(taken.fileName()), QByteArray("druga datoteka"));
     QCOMPARE(f.committedCounter(), QStringLiteral("6"));
 }
 
@@ -460,7 +453,7 @@ void TstAnnexExport::fileNameCarriesTheCodeListNumber()
     const AnnexExportOutcome outcome = f.dm.run(id);
     QVERIFY(outcome.valid);
     QCOMPARE(outcome.path, f.outPath(QStringLiteral("PRILO01_123_0007_09.xml")));
-    QVERIFY(readFile(outcome.path).contains("MaticnaStevilkaZavezanca=\"123456\""));
+    QVERIFY(test::readAll(outcome.path).contains("MaticnaStevilkaZavezanca=\"123456\""));
     QCOMPARE(numericExport(f).path, f.outPath(QStringLiteral("KALIN01_123_0008_09.xml")));
 }
 

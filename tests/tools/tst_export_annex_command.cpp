@@ -1,42 +1,17 @@
 // The admin command "export-annex" on a seeded database: the file it writes and the path it
-// prints, the counter it shares with "export-numeric", and its exit codes and messages for a
-// failed build, a document the schema rejects and arguments it cannot use.
+// prints, the counter it advances, and its exit codes and messages for a failed build, a
+// document the schema rejects and arguments it cannot use.
 
+#include "admin_command.h"
 #include "annex_seed.h"
 #include "test_database.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace vardel;
-
-namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result admin(const QStringList &args)
-{
-    QProcess process;
-    process.setProgram(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vardel-admin")));
-    process.setArguments(args);
-    process.start();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
 
 class TstExportAnnexCommand : public QObject
 {
@@ -98,7 +73,7 @@ void TstExportAnnexCommand::cleanup()
 // The path on standard output; the next export of either kind takes the next number.
 void TstExportAnnexCommand::writesAndCounts()
 {
-    Result r = admin(exportArgs(QString::number(m_good)));
+    test::AdminResult r = test::runAdmin(exportArgs(QString::number(m_good)));
     QCOMPARE(r.exitCode, 0);
     const QString first = QDir(m_out->path()).filePath(fileName("PRILO01", 1));
     QCOMPARE(r.out, QDir::toNativeSeparators(first) + u'\n');
@@ -110,8 +85,8 @@ void TstExportAnnexCommand::writesAndCounts()
     QVERIFY(text.contains("<TerjatveKDD>301.25</TerjatveKDD>"));
     QCOMPARE(counter(), QStringLiteral("2"));
 
-    r = admin({QStringLiteral("export-annex"), m_db->path(), QString::number(m_good),
-               QStringLiteral("--out=") + m_out->path()});
+    r = test::runAdmin({QStringLiteral("export-annex"), m_db->path(), QString::number(m_good),
+                        QStringLiteral("--out=") + m_out->path()});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(files(), (QStringList{fileName("PRILO01", 1), fileName("PRILO01", 2)}));
     QCOMPARE(counter(), QStringLiteral("3"));
@@ -120,7 +95,7 @@ void TstExportAnnexCommand::writesAndCounts()
 // The message on standard error, exit code 1, nothing written, the counter as it was.
 void TstExportAnnexCommand::failedBuild()
 {
-    const Result r = admin(exportArgs(QString::number(m_bad)));
+    const test::AdminResult r = test::runAdmin(exportArgs(QString::number(m_bad)));
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QStringLiteral("Napaka! Število vnešenih postavk poročila mora biti 2 (3).\n"
@@ -134,7 +109,7 @@ void TstExportAnnexCommand::invalidDocument()
 {
     test::AnnexSeed(m_db->session())
         .storeLineValue(m_good, 1, 2, QStringLiteral("DatumskaZastavica"), QStringLiteral("TT"));
-    const Result r = admin(exportArgs(QString::number(m_good)));
+    const test::AdminResult r = test::runAdmin(exportArgs(QString::number(m_good)));
     QCOMPARE(r.exitCode, 3);
     QCOMPARE(files(), QStringList{fileName("PRILO01", 1, ".bad")});
     QVERIFY2(r.err.startsWith(QStringLiteral(
@@ -168,7 +143,7 @@ void TstExportAnnexCommand::unusableArguments()
     QStringList all = QStringList{QStringLiteral("export-annex"), m_db->path()} + args;
     if (!noFolder)
         all << QStringLiteral("--out") << m_out->path();
-    const Result r = admin(all);
+    const test::AdminResult r = test::runAdmin(all);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(files(), QStringList());

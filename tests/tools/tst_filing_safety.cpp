@@ -4,6 +4,7 @@
 // exports killed at any moment leave no file half-written and no number used twice, and the
 // database is not removed from under a process that has it open.
 
+#include "admin_command.h"
 #include "annex/annex_catalogue.h"
 #include "annex_seed.h"
 #include "common/errors.h"
@@ -31,15 +32,10 @@ using namespace vardel;
 
 namespace {
 
-QString adminPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vardel-admin"));
-}
-
 std::unique_ptr<QProcess> startAdmin(const QStringList &args)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProgram(adminPath());
+    process->setProgram(test::adminPath());
     process->setArguments(args);
     process->start();
     return process;
@@ -264,7 +260,7 @@ void TstFilingSafety::killedExportsLoseNothing()
 void TstFilingSafety::initForceRefusesAnOpenDatabase()
 {
     QProcess init;
-    init.setProgram(adminPath());
+    init.setProgram(test::adminPath());
     init.setArguments({QStringLiteral("init"), m_db->path(), QStringLiteral("--force")});
     init.start();
     QVERIFY(init.waitForFinished(60000));
