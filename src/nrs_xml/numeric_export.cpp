@@ -45,32 +45,6 @@ QString closedDataSetMessage(const db::TOracleDataSet &set)
     return set.name().isEmpty() ? text : set.name() + QStringLiteral(": ") + text;
 }
 
-// The first character of a text that an XML document cannot carry (a control character other
-// than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate), or 0 when none.
-// Written into the document, such a character would make the schema check fail with a line
-// of the XML that tells the clerk nothing.
-char32_t characterXmlCannotCarry(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xfffe || c == 0xffff)
-            return c;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            ++i;
-            continue;
-        }
-        if (QChar::isSurrogate(c))
-            return c;
-    }
-    return 0;
-}
-
-QString codePoint(char32_t c)
-{
-    return QStringLiteral("U+") + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper();
-}
-
 // Bound grids stop following the walk while it runs, and follow again afterwards, also when
 // the walk stops with an error.
 class ControlsDisabled
@@ -138,23 +112,6 @@ QStringList cellStatementHead()
                        "V.ID_POROCILA=D.POROCILO"),
         QStringLiteral("JOIN NRS_Stolpci S  ON D.IDSTOLPCA=S.IDSTOLPCA AND "
                        "S.ID_POROCILA=D.POROCILO"),
-    };
-}
-
-// The seven lines that read the registration number and the counter.
-QStringList headerDataStatement(const QString &yy)
-{
-    return {
-        QStringLiteral(" SELECT NZV, (select NVL(MAX(ID_POROCILA),-1)+1 FROM NRS_DOG "),
-        QStringLiteral(" WHERE ID_POROCILA_PARENT=0 "),
-        QStringLiteral(" ) AS MAXIdPor, (select KRT from NRS_SIF WHERE SSF='Porocila' and  "
-                       "SIF=0) as PorNZV, "),
-        QStringLiteral(" (select NZV from NRS_SIF WHERE SSF='MatSteZav') as MatSteZav, "),
-        QStringLiteral(" (select Cast(NZV as Integer) from NRS_SIF WHERE SSF='StDatoteke' and "
-                       "KRT='") +
-            yy + QStringLiteral("') as MaxStDat "),
-        QStringLiteral(" FROM NRS_SIF "),
-        QStringLiteral(" where SSF='OznakaZavezanca' "),
     };
 }
 
@@ -236,9 +193,9 @@ private:
     // Names and codes come as u""_s literals: no conversion per checked value.
     QString check(const QString &name, const QString &value, const QString &code) const
     {
-        if (const char32_t c = characterXmlCannotCarry(value))
+        if (const char32_t c = xml::characterXmlCannotCarry(value))
             throw EFormatError(u"Napaka! Polje '%1' vsebuje znak %2, ki ga dokument XML ne "
-                               u"dovoli."_s.arg(name, codePoint(c)));
+                               u"dovoli."_s.arg(name, xml::codePointText(c)));
         return ProveraFormata(name, value, code, m_formats);
     }
 
@@ -469,10 +426,10 @@ private:
         }
         case u'T': {
             const QString text = f.text.AsString();
-            if (const char32_t c = characterXmlCannotCarry(text))
+            if (const char32_t c = xml::characterXmlCannotCarry(text))
                 throw atCell(
                     EFormatError(where() + u"besedilo vsebuje znak %1, ki ga dokument XML ne "
-                                           u"dovoli."_s.arg(codePoint(c))));
+                                           u"dovoli."_s.arg(xml::codePointText(c))));
             item.VrednostPostavke().setTekstnaVrednost(text);
             break;
         }
@@ -551,7 +508,7 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     ensureCounterRow(m_session, osn, yy);
 
     osn.Close();
-    osn.setSQL(headerDataStatement(yy));
+    osn.setSQL(counterQueryStatement(yy));
     osn.ClearBinds();
     osn.Open();
     // The file name carries the same registration number as the document, whole.

@@ -6,6 +6,7 @@
 // that finds its command line wrong returns usage(): the usage line goes to standard error and
 // the exit code is 2.
 
+#include "annex/annex_export.h"
 #include "common/errors.h"
 #include "db/pg_backend.h"
 #include "db/schema.h"
@@ -202,14 +203,16 @@ StoredHeader chooseHeader(db::TOracleSession &session, const QString &reference,
     return headers.front();
 }
 
-int runExportNumeric(const QStringList &args)
+// The arguments of an export: "--out DIR" (or "--out=DIR") and the positional ones. The
+// output folder stays empty (the program's folder) unless given. False when "--out" has no
+// folder.
+bool exportArguments(const QStringList &args, QStringList &positional, QString &outputFolder)
 {
-    QStringList positional;
-    std::optional<QString> outputFolder;
+    outputFolder.clear(); // empty: the program's folder
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--out")) {
             if (i + 1 >= args.size())
-                return usage();
+                return false;
             outputFolder = args[++i];
         } else if (args[i].startsWith(QLatin1String("--out="))) {
             outputFolder = args[i].mid(6);
@@ -219,7 +222,26 @@ int runExportNumeric(const QStringList &args)
             positional << args[i];
         }
     }
-    if (positional.size() < 2 || positional.size() > 3)
+    return true;
+}
+
+// An export whose document the schema rejects: the reasons and where the ".bad" file is.
+int invalidDocument(const QStringList &reasons, const QString &path)
+{
+    err() << "XML ni v redu!\n";
+    for (const QString &reason : reasons)
+        err() << reason << "\n";
+    err() << "Dokument je shranjen kot " << QDir::toNativeSeparators(path) << "\n";
+    err().flush();
+    return kInvalidDocument;
+}
+
+int runExportNumeric(const QStringList &args)
+{
+    QStringList positional;
+    QString outputFolder;
+    if (!exportArguments(args, positional, outputFolder) || positional.size() < 2 ||
+        positional.size() > 3)
         return usage();
     try {
         const QString folder = programFolder();
@@ -258,7 +280,8 @@ int runExportNumeric(const QStringList &args)
         cells->BindValue(QStringLiteral("ID_POROCILA"), header.idPorocila);
         cells->Open();
 
-        nrs::NumericExport exporter(session, outputFolder.value_or(folder), schemaFolders(folder));
+        nrs::NumericExport exporter(session, outputFolder.isEmpty() ? folder : outputFolder,
+                                    schemaFolders(folder));
         TerminalProgress progress;
         exporter.setProgressHandler([&progress, &reference](const nrs::ExportProgress &p) {
             using Step = nrs::ExportProgress::Step;
@@ -274,18 +297,46 @@ int runExportNumeric(const QStringList &args)
         });
         const nrs::ExportOutcome outcome = exporter.run(input, *cells);
         progress.clear();
-        if (!outcome.valid) {
-            err() << "XML ni v redu!\n";
-            for (const QString &error : outcome.errors)
-                err() << error << "\n";
-            err() << "Dokument je shranjen kot " << QDir::toNativeSeparators(outcome.path) << "\n";
-            err().flush();
-            return kInvalidDocument;
-        }
+        if (!outcome.valid)
+            return invalidDocument(outcome.errors, outcome.path);
         out() << QDir::toNativeSeparators(outcome.path) << "\n";
         return 0;
     } catch (const Exception &e) {
         // The check messages carry their own "Napaka" already.
+        err() << e.message() << "\n";
+        err().flush();
+        return 1;
+    }
+}
+
+// "export-annex DB ID [--out DIR]": the annex NRS_DOG_NN.ID_DOG_NN = ID, written as the tab's
+// "Xml" button writes it; prints the file's path.
+int runExportAnnex(const QStringList &args)
+{
+    QStringList positional;
+    QString outputFolder;
+    if (!exportArguments(args, positional, outputFolder) || positional.size() != 2)
+        return usage();
+    try {
+        const std::optional<qint64> id = parseInteger(positional[1]);
+        if (!id)
+            throw Exception(QStringLiteral("ID priloge '%1' ni celo število.").arg(positional[1]));
+        db::TOracleSession session;
+        session.LogonDatabase = positional[0];
+        session.LogOn();
+        const QString folder = programFolder();
+        annex::TdmNnpor dmNnpor(session, outputFolder.isEmpty() ? folder : outputFolder,
+                                schemaFolders(folder));
+        const annex::AnnexExportOutcome outcome = dmNnpor.run(*id);
+        if (!outcome.valid) {
+            QStringList reasons = outcome.errors;
+            if (outcome.place)
+                reasons.prepend(QStringLiteral("Mesto: ") + outcome.place->text() + u'.');
+            return invalidDocument(reasons, outcome.path);
+        }
+        out() << QDir::toNativeSeparators(outcome.path) << "\n";
+        return 0;
+    } catch (const Exception &e) {
         err() << e.message() << "\n";
         err().flush();
         return 1;
@@ -437,6 +488,12 @@ const std::vector<Command> &commands()
          "Izhodna koda 3: dokument ne ustreza shemi (ostane kot \".bad\").\n"
          "Na terminalu kaže napredek.",
          runExportNumeric},
+        {"export-annex", "DB ID [--out MAPA]",
+         "Izvozi nenumerično prilogo (ID_DOG_NN) v XML, kot gumb \"Xml\" zavihka\n"
+         "\"Nenumerična poročila\", in izpiše pot datoteke.\n"
+         "  --out MAPA  mapa za datoteko (privzeto mapa programa)\n"
+         "Izhodna koda 3: dokument ne ustreza shemi (ostane kot \".bad\").",
+         runExportAnnex},
         {"sign", "DATOTEKA... [--user UPORABNIK] [--program-folder MAPA]",
          "Podpiše in kriptira datoteke z GnuPG, kot zavihek \"Podpis in pošiljanje\".\n"
          "Geslo prebere s standardnega vhoda; mape in prejemnika vzame iz\n"

@@ -7,7 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <libxml/dict.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace vardel::xml {
 
@@ -32,20 +37,82 @@ QByteArray checkedName(const QString &name, const char *what)
     return utf8;
 }
 
-xmlNode *newElement(xmlNode *parent, const QString &name)
+// An element name as UTF-8 bytes. Latin-1 names made of ASCII characters (the binding
+// classes' member names) are used in place, without a conversion.
+class ElementName
 {
-    const QByteArray utf8 = checkedName(name, "elementa");
-    // No content argument: xmlNewDocNode would read it as markup.
-    xmlNode *node = xmlNewDocNode(parent->doc, nullptr, xmlText(utf8), nullptr);
+public:
+    explicit ElementName(const QString &name)
+        : m_utf8(name.toUtf8()), m_data(m_utf8.constData()), m_size(int(m_utf8.size()))
+    {
+    }
+    explicit ElementName(QLatin1StringView name)
+    {
+        const bool ascii = std::all_of(name.begin(), name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            m_data = name.data();
+            m_size = int(name.size());
+        } else {
+            m_utf8 = QString(name).toUtf8();
+            m_data = m_utf8.constData();
+            m_size = int(m_utf8.size());
+        }
+    }
+
+    bool isEmpty() const { return m_size == 0; }
+    QString text() const { return QString::fromUtf8(m_data, m_size); }
+    // Whether `node` is an element of this name without a namespace.
+    bool names(const xmlNode *node) const
+    {
+        return node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
+               xmlStrncmp(node->name, xmlText(m_data), m_size) == 0 && node->name[m_size] == 0;
+    }
+    // The name as the document keeps it: interned in the document's dictionary.
+    const xmlChar *interned(xmlDoc *doc) const
+    {
+        const xmlChar *name = xmlDictLookup(doc->dict, xmlText(m_data), m_size);
+        if (!name || xmlValidateNCName(name, 0) != 0)
+            throw Exception(QStringLiteral("Ime elementa '%1' ni veljavno ime XML.").arg(text()));
+        return name;
+    }
+
+private:
+    static const xmlChar *xmlText(const char *data)
+    {
+        return reinterpret_cast<const xmlChar *>(data);
+    }
+
+    QByteArray m_utf8;
+    const char *m_data = nullptr;
+    int m_size = 0;
+};
+
+xmlNode *newElement(xmlNode *parent, const ElementName &name)
+{
+    // No content argument: it would be read as markup. The name belongs to the dictionary.
+    xmlNode *node = xmlNewDocNodeEatName(
+        parent->doc, nullptr, const_cast<xmlChar *>(name.interned(parent->doc)), nullptr);
     if (!node)
-        throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(name));
+        throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(name.text()));
     return node;
 }
 
-bool hasName(const xmlNode *node, const QByteArray &name)
+xmlNode *firstNamed(xmlNode *parent, const ElementName &name)
 {
-    return node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
-           xmlStrEqual(node->name, xmlText(name));
+    for (xmlNode *c = checked(parent)->children; c; c = c->next) {
+        if (name.names(c))
+            return c;
+    }
+    return nullptr;
+}
+
+// The first child of that name, created after the existing children when there is none.
+xmlNode *namedChild(xmlNode *parent, const ElementName &name)
+{
+    if (xmlNode *found = firstNamed(parent, name))
+        return found;
+    return xmlAddChild(parent, newElement(parent, name));
 }
 
 // A qualified attribute name taken apart: a namespace declaration ("xmlns", "xmlns:p"), an
@@ -95,6 +162,28 @@ xmlNs *inScope(xmlNode *node, const QByteArray &prefix)
 
 } // namespace
 
+char32_t characterXmlCannotCarry(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xfffe || c == 0xffff)
+            return c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return c;
+    }
+    return 0;
+}
+
+QString codePointText(char32_t c)
+{
+    return QStringLiteral("U+") + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper();
+}
+
 QString Element::name() const
 {
     return fromXml(checked(m_node)->name);
@@ -102,24 +191,32 @@ QString Element::name() const
 
 Element Element::child(const QString &name) const
 {
-    Element existing = findChild(name);
-    return existing.isNull() ? appendChild(name) : existing;
+    return Element(namedChild(m_node, ElementName(name)));
+}
+
+Element Element::child(QLatin1StringView name) const
+{
+    return Element(namedChild(m_node, ElementName(name)));
 }
 
 Element Element::findChild(const QString &name) const
 {
-    const QByteArray utf8 = name.toUtf8();
-    for (xmlNode *c = checked(m_node)->children; c; c = c->next) {
-        if (hasName(c, utf8))
-            return Element(c);
-    }
-    return Element();
+    return Element(firstNamed(m_node, ElementName(name)));
+}
+
+Element Element::findChild(QLatin1StringView name) const
+{
+    return Element(firstNamed(m_node, ElementName(name)));
 }
 
 Element Element::appendChild(const QString &name) const
 {
-    xmlNode *node = newElement(checked(m_node), name);
-    return Element(xmlAddChild(m_node, node));
+    return Element(xmlAddChild(checked(m_node), newElement(m_node, ElementName(name))));
+}
+
+Element Element::appendChild(QLatin1StringView name) const
+{
+    return Element(xmlAddChild(checked(m_node), newElement(m_node, ElementName(name))));
 }
 
 Element Element::insertChildBefore(const QString &name, const Element &before) const
@@ -127,19 +224,24 @@ Element Element::insertChildBefore(const QString &name, const Element &before) c
     if (before.isNull() || before.m_node->parent != checked(m_node))
         throw Exception(QStringLiteral("Element '%1' ni podrejen elementu '%2'.")
                             .arg(before.isNull() ? QString() : before.name(), this->name()));
-    xmlNode *node = newElement(m_node, name);
-    return Element(xmlAddPrevSibling(before.m_node, node));
+    return Element(xmlAddPrevSibling(before.m_node, newElement(m_node, ElementName(name))));
 }
 
 QList<Element> Element::childElements(const QString &name) const
 {
-    const QByteArray utf8 = name.toUtf8();
+    const ElementName wanted(name);
     QList<Element> result;
     for (xmlNode *c = checked(m_node)->children; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE && (name.isEmpty() || hasName(c, utf8)))
+        if (c->type == XML_ELEMENT_NODE && (wanted.isEmpty() || wanted.names(c)))
             result.append(Element(c));
     }
     return result;
+}
+
+Element Element::parent() const
+{
+    xmlNode *up = checked(m_node)->parent;
+    return Element(up && up->type == XML_ELEMENT_NODE ? up : nullptr);
 }
 
 QString Element::text() const
@@ -244,6 +346,10 @@ Document::Document() : m_doc(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"))
         throw Exception(QStringLiteral("Dokumenta XML ni mogoče ustvariti."));
     // The serializer writes the declaration's encoding as given here.
     m_doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>("utf-8"));
+    // Element and attribute names are kept once, in the document's dictionary (freed with it).
+    m_doc->dict = xmlDictCreate();
+    if (!m_doc->dict)
+        throw Exception(QStringLiteral("Dokumenta XML ni mogoče ustvariti."));
 }
 
 Document::~Document() = default;
@@ -252,14 +358,15 @@ Document &Document::operator=(Document &&) noexcept = default;
 
 Element Document::bindRoot(const QString &name)
 {
+    const ElementName rootName(name);
     if (xmlNode *root = xmlDocGetRootElement(m_doc.get())) {
-        if (!hasName(root, name.toUtf8()))
+        if (!rootName.names(root))
             throw Exception(QStringLiteral("Dokument XML že ima korenski element '%1'.")
                                 .arg(fromXml(root->name)));
         return Element(root);
     }
-    const QByteArray utf8 = checkedName(name, "elementa");
-    xmlNode *root = xmlNewDocNode(m_doc.get(), nullptr, xmlText(utf8), nullptr);
+    xmlNode *root = xmlNewDocNodeEatName(
+        m_doc.get(), nullptr, const_cast<xmlChar *>(rootName.interned(m_doc.get())), nullptr);
     if (!root)
         throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(name));
     xmlDocSetRootElement(m_doc.get(), root);
@@ -269,6 +376,43 @@ Element Document::bindRoot(const QString &name)
 Element Document::root() const
 {
     return Element(xmlDocGetRootElement(m_doc.get()));
+}
+
+std::optional<Document> Document::read(const QByteArray &text)
+{
+    if (text.size() > INT_MAX)
+        return std::nullopt;
+    xmlDoc *doc = xmlReadMemory(text.constData(), int(text.size()), "dokument.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                    XML_PARSE_BIG_LINES);
+    if (!doc)
+        return std::nullopt;
+    return Document(doc);
+}
+
+namespace {
+
+// The last element in document order that starts on or before `line`.
+void lastStartingBefore(xmlNode *node, long line, xmlNode *&found)
+{
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlGetLineNo(node) > line)
+            return;
+        found = node;
+        lastStartingBefore(node->children, line, found);
+    }
+}
+
+} // namespace
+
+Element Document::elementAtLine(int line) const
+{
+    xmlNode *found = nullptr;
+    if (line > 0)
+        lastStartingBefore(xmlDocGetRootElement(m_doc.get()), line, found);
+    return Element(found);
 }
 
 QByteArray Document::toXml() const

@@ -9,6 +9,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
 
 #include <climits>
@@ -46,6 +47,43 @@ bool isPlainFileName(const QString &name)
            !name.contains(QChar(0));
 }
 
+struct ReaderFree
+{
+    void operator()(xmlTextReader *r) const { xmlFreeTextReader(r); }
+};
+
+// The start of the document's root element, read without reading further.
+struct RootStart
+{
+    bool found = false; // the text is well formed up to the root's start tag
+    bool named = false; // the root names a schema
+    QString schemaName; // its xsi:noNamespaceSchemaLocation
+};
+
+RootStart readRootStart(const QByteArray &text)
+{
+    RootStart start;
+    // NONET and no NOENT/DTDLOAD/DTDVALID: entity references stay references, external
+    // subsets and entities are never fetched.
+    std::unique_ptr<xmlTextReader, ReaderFree> reader(xmlReaderForMemory(
+        text.constData(), int(text.size()), kDocumentUrl, nullptr, XML_PARSE_NONET));
+    if (!reader)
+        return start;
+    while (xmlTextReaderRead(reader.get()) == 1) {
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+            continue;
+        start.found = true;
+        xmlChar *location = xmlTextReaderGetAttributeNs(
+            reader.get(), reinterpret_cast<const xmlChar *>("noNamespaceSchemaLocation"),
+            reinterpret_cast<const xmlChar *>(kXsiNamespace));
+        start.named = location != nullptr;
+        start.schemaName = fromXml(location);
+        xmlFree(location);
+        break;
+    }
+    return start;
+}
+
 ValidationResult failed(const QString &reason, const QStringList &details = {})
 {
     ValidationResult result;
@@ -67,24 +105,13 @@ ValidationResult SchemaValidator::validate(const QByteArray &documentText) const
 
     if (documentText.size() > INT_MAX)
         return failed(QStringLiteral("Dokument XML je prevelik za preverjanje."));
-    // NONET and no NOENT/DTDLOAD/DTDVALID: entity references stay references, external
-    // subsets and entities are never fetched.
-    detail::DocPtr doc(xmlReadMemory(documentText.constData(), int(documentText.size()),
-                                     kDocumentUrl, nullptr, XML_PARSE_NONET));
-    if (!doc)
+    const RootStart root = readRootStart(documentText);
+    if (!root.found)
         return failed(QStringLiteral("Dokument ni pravilno oblikovan XML."), capture.errors());
-
-    xmlNode *root = xmlDocGetRootElement(doc.get());
-    xmlChar *location =
-        root ? xmlGetNsProp(root, reinterpret_cast<const xmlChar *>("noNamespaceSchemaLocation"),
-                            reinterpret_cast<const xmlChar *>(kXsiNamespace))
-             : nullptr;
-    const QString schemaName = fromXml(location);
-    const bool named = location != nullptr;
-    xmlFree(location);
-    if (!named)
+    if (!root.named)
         return failed(QStringLiteral("Dokument ne navaja sheme (atribut "
                                      "xsi:noNamespaceSchemaLocation korenskega elementa)."));
+    const QString &schemaName = root.schemaName;
     if (!isPlainFileName(schemaName))
         return failed(QStringLiteral("Shema '%1' ni dovoljena: dokument sme navesti le ime "
                                      "datoteke v mapi shem.")
@@ -132,7 +159,18 @@ ValidationResult SchemaValidator::validate(const QByteArray &documentText) const
     if (!validator)
         return failed(QStringLiteral("Preverjanja po shemi ni mogoče začeti."), capture.errors());
     xmlSchemaSetValidStructuredErrors(validator.get(), &ErrorCapture::handler, capture.context());
-    const int rc = xmlSchemaValidateDoc(validator.get(), doc.get());
+    // The text is validated while it is parsed, without a tree: the parser's events go to the
+    // validator only. With no handlers of its own the parser records no entity declaration and
+    // reads no external subset, so no entity is ever loaded. The input buffer belongs to the
+    // parse from here on.
+    xmlParserInputBuffer *input = xmlParserInputBufferCreateMem(
+        documentText.constData(), int(documentText.size()), XML_CHAR_ENCODING_NONE);
+    if (!input)
+        return failed(QStringLiteral("Preverjanja po shemi ni mogoče začeti."), capture.errors());
+    const int rc =
+        xmlSchemaValidateStream(validator.get(), input, XML_CHAR_ENCODING_NONE, nullptr, nullptr);
+    if (rc > 0 && capture.documentMalformed())
+        return failed(QStringLiteral("Dokument ni pravilno oblikovan XML."), capture.errors());
     if (rc > 0)
         return failed(QStringLiteral("Dokument ne ustreza shemi '%1'.").arg(schemaName),
                       capture.errors());
