@@ -192,9 +192,9 @@ struct DirectCase
         sqlite3_busy_timeout(h, 5000);
         registerSqliteFunctions(h, &formats);
         for (const QStringList &lines : review::mapStatements())
-            map.push_back(translateForSqlite(statementText(lines)).sql.toUtf8());
+            map.push_back(translateForSqlite(statementText(lines), formats).sql.toUtf8());
         for (const QStringList &lines : review::copyStatements())
-            copy.push_back(translateForSqlite(statementText(lines)).sql.toUtf8());
+            copy.push_back(translateForSqlite(statementText(lines), formats).sql.toUtf8());
         from = isoFromDateTime(QDateTime(kSource, QTime(0, 0))).toUtf8();
         to = isoFromDateTime(QDateTime(kTarget, QTime(0, 0))).toUtf8();
     }
