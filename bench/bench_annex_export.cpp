@@ -147,7 +147,7 @@ void BM_Libxml2Only(benchmark::State &state)
     std::vector<Member> part1;
     for (int kind = 0; kind < 4; ++kind) {
         const auto &header = headerFields(kind);
-        // Document order: reference, days, basis flag, firm code, then the counts of part 1.
+        // Document order: reference, days, basis flag, firm code, then the counts of the first section.
         for (const char *name : {"ReferencnaStevilkaPorocila", "DatumPorocila", "ZacetniDatum",
                                  "KoncniDatum", "PodlagaZastavica", "OznakaZavezanca"}) {
             for (size_t i = 0; i < header.size(); ++i) {

@@ -290,7 +290,7 @@ private:
         }
     }
 
-    // Part 1 of "Priloga k poslovnemu poročilu": the constant flag, then the counts of the
+    // The first section of "Priloga k poslovnemu poročilu": the constant flag, then the counts of the
     // kind's header values. The stored Flag1Del row is not read.
     void firstPart(TXMLPostavke1DelPoslovnoPorType part)
     {
