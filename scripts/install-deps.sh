@@ -10,6 +10,7 @@ packages=(
   gnupg
   xvfb xauth imagemagick fonts-dejavu-core
   libbenchmark-dev
+  libxlsxwriter-dev unzip
   "$@"
 )
 
