@@ -167,8 +167,8 @@ void writeXlsx(const QString &path, const std::vector<GridCell> &cells,
                             .arg(path, QString::fromUtf8(lxw_strerror(call.first))));
     QFile file(temporary);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Datoteke '%1' ni mogoče zapisati: %2")
-                            .arg(path, file.errorString()));
+        throw Exception(
+            QStringLiteral("Datoteke '%1' ni mogoče zapisati: %2").arg(path, file.errorString()));
     writeFileAtomically(path, file.readAll());
 }
 

@@ -245,8 +245,8 @@ SourceCells readSourceCells(const TextRows &rows)
                     ++source.emptyBlockCells;
                     continue;
                 }
-                source.cells.push_back({int(used[u]) + 1, int(j) + 1, row[0], fieldAt(first, j),
-                                        row[j], QString()});
+                source.cells.push_back(
+                    {int(used[u]) + 1, int(j) + 1, row[0], fieldAt(first, j), row[j], QString()});
             }
         }
         return source;
@@ -265,9 +265,8 @@ SourceCells readSourceCells(const TextRows &rows)
     for (size_t u = firstData; u < used.size(); ++u) {
         const QStringList &row = rows[size_t(used[u])];
         const qsizetype n = usedFields(row);
-        SourceCell cell{int(used[u]) + 1,          int(valueField) + 1,
-                        row[0],                    fieldAt(row, columnField),
-                        fieldAt(row, valueField), QString()};
+        SourceCell cell{int(used[u]) + 1,          int(valueField) + 1,      row[0],
+                        fieldAt(row, columnField), fieldAt(row, valueField), QString()};
         if (n > width || n <= columnField)
             cell.problem = QStringLiteral("V vrstici je polj: %1; pričakovanih je %2 (%3).")
                                .arg(n)
@@ -447,9 +446,8 @@ ImportPreview decideCells(const SourceCells &source, const ReportLayout &layout,
         for (const size_t i : indexes)
             addresses << decisions[i].address();
         for (const size_t i : indexes)
-            refuse(decisions[i],
-                   QStringLiteral("Celica je v podatkih večkrat: %1.")
-                       .arg(addresses.join(QStringLiteral(", "))));
+            refuse(decisions[i], QStringLiteral("Celica je v podatkih večkrat: %1.")
+                                     .arg(addresses.join(QStringLiteral(", "))));
     }
 
     // 3. The values, each checked as the cell dialog checks it.
@@ -470,12 +468,12 @@ ImportPreview decideCells(const SourceCells &source, const ReportLayout &layout,
         if (d.kind == CellValueKind::Number && !blank(value)) {
             const TypedNumber number = readTypedNumber(value, dotsGroup);
             if (number.reading == TypedNumber::Ambiguous) {
-                refuse(d, place +
-                              QStringLiteral("vrednost '%1' je dvoumna: pika je lahko ločilo "
-                                             "tisočic ali decimalna pika. Vpišite %2 ali %3.")
-                                  .arg(value.trimmed(), number.text,
-                                       QString(number.text).insert(number.text.size() - 3,
-                                                                   formats.decimalSeparator)));
+                refuse(d, place + QStringLiteral("vrednost '%1' je dvoumna: pika je lahko ločilo "
+                                                 "tisočic ali decimalna pika. Vpišite %2 ali %3.")
+                                      .arg(value.trimmed(), number.text,
+                                           QString(number.text)
+                                               .insert(number.text.size() - 3,
+                                                       formats.decimalSeparator)));
                 continue;
             }
             value = number.text;
@@ -503,10 +501,9 @@ ImportPreview decideCells(const SourceCells &source, const ReportLayout &layout,
         const auto found = storedAt.find({d.row, d.reportColumn});
         if (found == storedAt.end())
             continue; // Add
-        const auto sameDay = std::find_if(found->second.begin(), found->second.end(),
-                                          [reportDay](const StoredCell *c) {
-                                              return c->day == reportDay;
-                                          });
+        const auto sameDay =
+            std::find_if(found->second.begin(), found->second.end(),
+                         [reportDay](const StoredCell *c) { return c->day == reportDay; });
         if (sameDay == found->second.end()) {
             refuse(d, QStringLiteral("Celica je shranjena na dan %1, poročilo pa je z dne %2; "
                                      "uvoz je ne spremeni.")
@@ -516,8 +513,8 @@ ImportPreview decideCells(const SourceCells &source, const ReportLayout &layout,
         }
         d.oldValue = storedText(**sameDay, d.kind);
         d.storedDay = (*sameDay)->day;
-        d.decision = sameValue(**sameDay, d.kind, value, formats) ? Decision::Unchanged
-                                                                   : Decision::Change;
+        d.decision =
+            sameValue(**sameDay, d.kind, value, formats) ? Decision::Unchanged : Decision::Change;
     }
     return preview;
 }
@@ -530,9 +527,8 @@ ImportPreview previewCells(db::TOracleSession &session, const CellReport &report
                        session.formats());
 }
 
-QStringList insertCellLines(const CellReport &report, qint64 row, qint64 column,
-                            CellValueKind kind, const QString &value,
-                            const WorkstationFormats &formats)
+QStringList insertCellLines(const CellReport &report, qint64 row, qint64 column, CellValueKind kind,
+                            const QString &value, const WorkstationFormats &formats)
 {
     const QString last = report.subReport
                              ? QStringLiteral(" , ") + db::IntLiteral(report.headerNumber)
@@ -542,8 +538,7 @@ QStringList insertCellLines(const CellReport &report, qint64 row, qint64 column,
                            QStringLiteral(" , ") + db::IntLiteral(report.number) +
                            QStringLiteral(" , ") + db::IntLiteral(row) + QStringLiteral(" , ") +
                            db::IntLiteral(column) + valuePieces(kind, value) + last;
-    return {QStringLiteral(" INSERT INTO NRS_DOG_DETAILS VALUES (") + values +
-            QStringLiteral(")")};
+    return {QStringLiteral(" INSERT INTO NRS_DOG_DETAILS VALUES (") + values + QStringLiteral(")")};
 }
 
 QStringList updateCellLines(const CellReport &report, QDate storedDay, qint64 row, qint64 column,
@@ -553,21 +548,21 @@ QStringList updateCellLines(const CellReport &report, QDate storedDay, qint64 ro
     const char *set = kind == CellValueKind::Number ? "VREDNOST_S = '"
                       : kind == CellValueKind::Date ? "VREDNOST_D = '"
                                                     : "VREDNOST_T = '";
-    QStringList lines{
-        QStringLiteral("UPDATE NRS_DOG_DETAILS SET ") + QLatin1String(set) +
-            db::QuotedText(value) + QStringLiteral("' "),
-        QStringLiteral("WHERE DAN='") + db::DayText(storedDay, formats) + QStringLiteral("' "),
-        QStringLiteral("AND POROCILO=") + db::IntLiteral(report.kind),
-        QStringLiteral("AND ID_POROCILA=") + db::IntLiteral(report.number),
-        QStringLiteral("AND IDVRSTICE=") + db::IntLiteral(row),
-        QStringLiteral("AND IDSTOLPCA=") + db::IntLiteral(column)};
+    QStringList lines{QStringLiteral("UPDATE NRS_DOG_DETAILS SET ") + QLatin1String(set) +
+                          db::QuotedText(value) + QStringLiteral("' "),
+                      QStringLiteral("WHERE DAN='") + db::DayText(storedDay, formats) +
+                          QStringLiteral("' "),
+                      QStringLiteral("AND POROCILO=") + db::IntLiteral(report.kind),
+                      QStringLiteral("AND ID_POROCILA=") + db::IntLiteral(report.number),
+                      QStringLiteral("AND IDVRSTICE=") + db::IntLiteral(row),
+                      QStringLiteral("AND IDSTOLPCA=") + db::IntLiteral(column)};
     if (!report.subReport)
         lines << QStringLiteral("AND ID_POROCILA_PARENT=0");
     return lines;
 }
 
-void writeCells(db::TOracleSession &session, db::TOracleQuery &statement,
-                const CellReport &report, const ImportPreview &preview)
+void writeCells(db::TOracleSession &session, db::TOracleQuery &statement, const CellReport &report,
+                const ImportPreview &preview)
 {
     const WorkstationFormats &formats = session.formats();
     auto execute = [&statement](const QStringList &lines) {
@@ -596,9 +591,8 @@ void writeCells(db::TOracleSession &session, db::TOracleQuery &statement,
         });
     } catch (const Exception &e) {
         statement.Close();
-        throw Exception(
-            QStringLiteral("Celice niso zapisane; v poročilu ni spremenjeno nič.\n") +
-            e.message());
+        throw Exception(QStringLiteral("Celice niso zapisane; v poročilu ni spremenjeno nič.\n") +
+                        e.message());
     }
 }
 

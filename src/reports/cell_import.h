@@ -146,7 +146,7 @@ enum class Decision
 struct CellDecision
 {
     Decision decision = Decision::Refuse;
-    int line = 0;   // place of the value in the input
+    int line = 0; // place of the value in the input
     int column = 0;
     qint64 row = -1; // report row and column; -1 when not read
     qint64 reportColumn = -1;
@@ -185,9 +185,8 @@ ImportPreview previewCells(db::TOracleSession &session, const CellReport &report
 
 // The statements of the cell dialog: a new cell (" INSERT INTO NRS_DOG_DETAILS VALUES (...)")
 // and a changed value ("UPDATE NRS_DOG_DETAILS SET ..." on the stored cell of `storedDay`).
-QStringList insertCellLines(const CellReport &report, qint64 row, qint64 column,
-                            CellValueKind kind, const QString &value,
-                            const WorkstationFormats &formats);
+QStringList insertCellLines(const CellReport &report, qint64 row, qint64 column, CellValueKind kind,
+                            const QString &value, const WorkstationFormats &formats);
 QStringList updateCellLines(const CellReport &report, QDate storedDay, qint64 row, qint64 column,
                             CellValueKind kind, const QString &value,
                             const WorkstationFormats &formats);
@@ -195,7 +194,7 @@ QStringList updateCellLines(const CellReport &report, QDate storedDay, qint64 ro
 // Adds and changes the cells the preview decided on, in one write block through `statement`:
 // all of them or, on any error, none. A changed cell that another workstation deleted in the
 // meantime fails the block too. Throws vardel::Exception naming what failed.
-void writeCells(db::TOracleSession &session, db::TOracleQuery &statement,
-                const CellReport &report, const ImportPreview &preview);
+void writeCells(db::TOracleSession &session, db::TOracleQuery &statement, const CellReport &report,
+                const ImportPreview &preview);
 
 } // namespace vardel::cells

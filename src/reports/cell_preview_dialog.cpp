@@ -18,9 +18,12 @@ namespace {
 using cells::CellDecision;
 using cells::Decision;
 
-const QStringList kColumns = {QStringLiteral("Odločitev"),        QStringLiteral("Celica"),
-                              QStringLiteral("Vrstica"),          QStringLiteral("Stolpec"),
-                              QStringLiteral("Sedanja vrednost"), QStringLiteral("Nova vrednost"),
+const QStringList kColumns = {QStringLiteral("Odločitev"),
+                              QStringLiteral("Celica"),
+                              QStringLiteral("Vrstica"),
+                              QStringLiteral("Stolpec"),
+                              QStringLiteral("Sedanja vrednost"),
+                              QStringLiteral("Nova vrednost"),
                               QStringLiteral("Razlog")};
 
 QString decisionText(Decision decision)
@@ -113,13 +116,14 @@ CellPreviewDialog::CellPreviewDialog(const QString &caption, const QString &sour
     setObjectName(QStringLiteral("fCellPreview"));
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(960, 520);
+    resize(1080, 520);
 
     lSummary = new QLabel(preview.countsText(), this);
     lSummary->setObjectName(QStringLiteral("lSummary"));
     QStringList about{source};
     if (preview.emptyBlockCells > 0)
-        about << QStringLiteral("Prazna polja bloka so izpuščena: %1.").arg(preview.emptyBlockCells);
+        about
+            << QStringLiteral("Prazna polja bloka so izpuščena: %1.").arg(preview.emptyBlockCells);
     about << QStringLiteral("Obstoječe celice, ki jih podatki ne navajajo, ostanejo, kot so.");
     auto *lSource = new QLabel(about.join(u'\n'), this);
     lSource->setWordWrap(true);
@@ -135,8 +139,10 @@ CellPreviewDialog::CellPreviewDialog(const QString &caption, const QString &sour
     dbgCells->setWordWrap(false);
     dbgCells->verticalHeader()->hide();
     dbgCells->horizontalHeader()->setStretchLastSection(true);
-    for (const auto &[column, width] : {std::pair{0, 90}, {1, 60}, {2, 150}, {3, 150}, {4, 110},
-                                        {5, 110}})
+    dbgCells->verticalHeader()->setDefaultSectionSize(dbgCells->fontMetrics().height() + 6);
+    // The reason (the last column) takes the width that is left.
+    for (const auto &[column, width] :
+         {std::pair{0, 85}, {1, 50}, {2, 150}, {3, 120}, {4, 115}, {5, 105}})
         dbgCells->setColumnWidth(column, width);
     listLabel->setBuddy(dbgCells);
     dbgCells->setAccessibleName(QStringLiteral("Celice"));

@@ -102,7 +102,7 @@ TextRows splitRows(QStringView text, QChar separator)
     TextRows rows;
     QStringList row;
     QString field;
-    bool quoted = false;     // inside a quoted field
+    bool quoted = false;      // inside a quoted field
     bool fieldQuoted = false; // the field began with a quote
     bool rowOpen = false;     // something of the current row has been read
     auto endField = [&] {

@@ -81,19 +81,20 @@ QString cellKeys()
     return QStringLiteral("Insert: dodaj celico, Enter: spremeni celico, Delete: briši celico");
 }
 
-// The spreadsheet entries of a cell grid's menu, after a separator.
+// The spreadsheet entries of a cell grid's menu, after a separator; their access keys (K, P, U,
+// I) choose them in the open menu.
 void addSpreadsheetActions(QMenu *menu, const QString &prefix, QAction *&copy, QAction *&paste,
                            QAction *&import, QAction *&exportTo)
 {
     menu->addSeparator();
-    copy = menu->addAction(QStringLiteral("Kopiraj celice"));
+    copy = menu->addAction(QStringLiteral("&Kopiraj celice"));
     copy->setObjectName(prefix + QStringLiteral("Kopiraj"));
-    paste = menu->addAction(QStringLiteral("Prilepi"));
+    paste = menu->addAction(QStringLiteral("&Prilepi"));
     paste->setObjectName(prefix + QStringLiteral("Prilepi"));
     paste->setShortcut(QKeySequence::Paste);
-    import = menu->addAction(QStringLiteral("Uvozi iz CSV ..."));
+    import = menu->addAction(QStringLiteral("&Uvozi iz CSV ..."));
     import->setObjectName(prefix + QStringLiteral("Uvoz"));
-    exportTo = menu->addAction(QStringLiteral("Izvozi v CSV ali XLSX ..."));
+    exportTo = menu->addAction(QStringLiteral("&Izvozi v CSV ali XLSX ..."));
     exportTo->setObjectName(prefix + QStringLiteral("Izvoz"));
 }
 
@@ -330,8 +331,8 @@ void ReportsTab::buildLayout()
     mSubPorDel = pmSubPorocilo->addAction(QStringLiteral("Briši"));
     mSubPorDel->setObjectName(QStringLiteral("mSubPorDel"));
     mSubPorDel->setShortcut(QKeySequence(Qt::Key_Delete));
-    addSpreadsheetActions(pmSubPorocilo, QStringLiteral("mSubPor"), mSubPorKopiraj,
-                          mSubPorPrilepi, mSubPorUvoz, mSubPorIzvoz);
+    addSpreadsheetActions(pmSubPorocilo, QStringLiteral("mSubPor"), mSubPorKopiraj, mSubPorPrilepi,
+                          mSubPorUvoz, mSubPorIzvoz);
 
     // The menus are the grids' context menus; their keys work while the grid has the focus.
     for (auto [grid, menu] : {std::pair{dbgPorocilo_Details, pmPorocilo},

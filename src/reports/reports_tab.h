@@ -29,7 +29,7 @@ namespace cells {
 struct CellReport;
 struct ImportPreview;
 struct SourceCells;
-}
+} // namespace cells
 
 class ReportsTab : public QWidget
 {
@@ -55,10 +55,10 @@ public:
     QAction *mPorAdd; // "Dodaj" (Insert)
     QAction *mPorDel; // "Briši" (Delete)
     // Cells from and to a spreadsheet (the same four in the sub-report's menu).
-    QAction *mPorKopiraj; // "Kopiraj celice": all listed cells to the clipboard
-    QAction *mPorPrilepi; // "Prilepi" (Ctrl+V)
-    QAction *mPorUvoz;    // "Uvozi iz CSV ..."
-    QAction *mPorIzvoz;   // "Izvozi v CSV ali XLSX ..."
+    QAction *mPorKopiraj;   // "Kopiraj celice": all listed cells to the clipboard
+    QAction *mPorPrilepi;   // "Prilepi" (Ctrl+V)
+    QAction *mPorUvoz;      // "Uvozi iz CSV ..."
+    QAction *mPorIzvoz;     // "Izvozi v CSV ali XLSX ..."
     QPushButton *bPorIzvoz; // "Izvoz ..." beside the grid
 
     // --- lower half: sub-reports ---

@@ -386,8 +386,8 @@ int runImportCells(const QStringList &args)
         const QString path = positional.back();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("Datoteke '%1' ni mogoče brati: %2")
-                                .arg(path, file.errorString()));
+            throw Exception(
+                QStringLiteral("Datoteke '%1' ni mogoče brati: %2").arg(path, file.errorString()));
         const cells::DecodedText decoded = cells::decodeText(file.readAll());
         const cells::SourceCells source = cells::readSourceCells(
             cells::splitRows(decoded.text, cells::detectSeparator(decoded.text)));

@@ -163,13 +163,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("changed");
         QTest::newRow("nothing changed") << QString() << QString() << QString();
-        QTest::newRow("a number") << "1;Kapital;4;Dele\u017E;0,25" << "1;Kapital;4;Dele\u017E;0,3"
+        QTest::newRow("a number") << "1;Kapital;4;Dele\u017E;0,25"
+                                  << "1;Kapital;4;Dele\u017E;0,3"
                                   << "1|4|0,3||";
-        QTest::newRow("a text with quotes")
-            << "\"Kapital; rezerve \"\"A\"\"\"" << "\"Kapital; rezerve \"\"B\"\"\""
-            << "1|2|||Kapital; rezerve \"B\"";
-        QTest::newRow("a formula-like text") << "'=SUM(A1)" << "'=SUM(A2)" << "2|2|||=SUM(A2)";
-        QTest::newRow("a day") << "05.03.2025" << "6. 3. 2025" << "1|3||06.03.2025|";
+        QTest::newRow("a text with quotes") << "\"Kapital; rezerve \"\"A\"\"\""
+                                            << "\"Kapital; rezerve \"\"B\"\"\""
+                                            << "1|2|||Kapital; rezerve \"B\"";
+        QTest::newRow("a formula-like text") << "'=SUM(A1)"
+                                             << "'=SUM(A2)"
+                                             << "2|2|||=SUM(A2)";
+        QTest::newRow("a day") << "05.03.2025"
+                               << "6. 3. 2025"
+                               << "1|3||06.03.2025|";
     }
     void roundTrip()
     {

@@ -46,7 +46,9 @@ QString shown(const CellDecision &d)
 {
     if (d.decision == Decision::Refuse)
         return d.address() + QStringLiteral(" ! ") + d.reason;
-    const char mark = d.decision == Decision::Add ? '+' : d.decision == Decision::Change ? '~' : '=';
+    const char mark = d.decision == Decision::Add      ? '+'
+                      : d.decision == Decision::Change ? '~'
+                                                       : '=';
     return QStringLiteral("%1 %2 %3/%4 %5")
         .arg(d.address())
         .arg(QLatin1Char(mark))
@@ -117,16 +119,17 @@ private Q_SLOTS:
                "3-Presežek kapitala\t1.234,50\t2025-03-05"
             << QStringList{"B2 + 3/1 1234,50", "C2 + 3/3 05.03.2025"};
         QTest::newRow("a number written otherwise is unchanged")
-            << "1\t1\t100,00\n1\t2\tObstoječe " << QStringList{"C1 = 1/1 100,00", "C2 ~ 1/2 Obstoječe "};
+            << "1\t1\t100,00\n1\t2\tObstoječe "
+            << QStringList{"C1 = 1/1 100,00", "C2 ~ 1/2 Obstoječe "};
         QTest::newRow("a cell given twice, once without a value")
             << "3\t1\t5\n4\t1\t6\n3\t1\t"
             << QStringList{"C1 ! Celica je v podatkih večkrat: C1, C3.", "C2 + 4/1 6",
                            "C3 ! Celica je v podatkih večkrat: C1, C3."};
         QTest::newRow("unknown and unreadable codes")
             << "9\t1\t5\n3\t9\t5\nabc\t1\t5\n3\tdva\t5\n\t1\t5\n3\t\t5"
-            << QStringList{"C1 ! Poročilo nima vrstice 9.",  "C2 ! Poročilo nima stolpca 9.",
-                           "C3 ! 'abc' ni oznaka vrstice.",  "C4 ! 'dva' ni oznaka stolpca.",
-                           "C5 ! Manjka oznaka vrstice.",    "C6 ! Manjka oznaka stolpca."};
+            << QStringList{"C1 ! Poročilo nima vrstice 9.", "C2 ! Poročilo nima stolpca 9.",
+                           "C3 ! 'abc' ni oznaka vrstice.", "C4 ! 'dva' ni oznaka stolpca.",
+                           "C5 ! Manjka oznaka vrstice.",   "C6 ! Manjka oznaka stolpca."};
         QTest::newRow("values their columns cannot hold")
             << "3\t1\t12a\n3\t4\t\n3\t3\t31.02.2025\n3\t2\tzvonec \x07"
             << QStringList{
@@ -264,15 +267,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("header")
             << false << "1\t1\t1.250,5\n1\t2\tObstoječe\n2\t3\t5. 3. 2025\n3\t2\tIzjava 'A'"
-            << QStringList{
-                   "05.03.2025|1|7|1|1|1250,5|||0", "05.03.2025|1|7|1|2|||Obstoječe|0",
-                   "05.03.2025|1|7|2|3||05.03.2025||0", "05.03.2025|1|7|3|2|||Izjava 'A'|0",
-                   "05.03.2025|11|3|1|1|8|||7"};
-        QTest::newRow("sub-report") << true << "\t1\t4\n1\t9\t0,5"
-                                    << QStringList{"05.03.2025|1|7|1|1|100|||0",
-                                                   "05.03.2025|1|7|1|2|||Obstoječe|0",
-                                                   "05.03.2025|11|3|1|1|9|||7",
-                                                   "05.03.2025|11|3|1|4|0,5|||7"};
+            << QStringList{"05.03.2025|1|7|1|1|1250,5|||0", "05.03.2025|1|7|1|2|||Obstoječe|0",
+                           "05.03.2025|1|7|2|3||05.03.2025||0", "05.03.2025|1|7|3|2|||Izjava 'A'|0",
+                           "05.03.2025|11|3|1|1|8|||7"};
+        QTest::newRow("sub-report")
+            << true << "\t1\t4\n1\t9\t0,5"
+            << QStringList{"05.03.2025|1|7|1|1|100|||0", "05.03.2025|1|7|1|2|||Obstoječe|0",
+                           "05.03.2025|11|3|1|1|9|||7", "05.03.2025|11|3|1|4|0,5|||7"};
     }
     void writesAddsAndChanges()
     {
@@ -282,8 +283,8 @@ private Q_SLOTS:
         TestDatabase db;
         seed(db);
         const CellReport &report = subReport ? kSubReport : kHeader;
-        const ImportPreview preview = previewCells(
-            db.session(), report, readSourceCells(splitRows(clipboard, u'\t')));
+        const ImportPreview preview =
+            previewCells(db.session(), report, readSourceCells(splitRows(clipboard, u'\t')));
         QVERIFY(!preview.firstRefused());
         db::TOracleQuery statement(db.session());
         writeCells(db.session(), statement, report, preview);
@@ -329,8 +330,7 @@ private Q_SLOTS:
         QCOMPARE(allCells(db), before);
         // The session is usable again: the same import, read anew, goes through.
         const ImportPreview again = previewCells(
-            db.session(), kHeader,
-            readSourceCells(splitRows(QStringLiteral("3\t1\t3"), u'\t')));
+            db.session(), kHeader, readSourceCells(splitRows(QStringLiteral("3\t1\t3"), u'\t')));
         writeCells(db.session(), statement, kHeader, again);
         QCOMPARE(db.scalar(QStringLiteral("select VREDNOST_S from NRS_DOG_DETAILS where "
                                           "IDVRSTICE=3")),

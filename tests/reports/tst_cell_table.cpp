@@ -33,26 +33,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<TextEncoding>("encoding");
         QTest::newRow("ASCII") << QByteArray("1;1;5") << "1;1;5" << TextEncoding::Utf8;
-        QTest::newRow("UTF-8 with BOM")
-            << QByteArray("\xEF\xBB\xBF"
-                          "1;2;\xC4\x8D\xC5\xA1\xC5\xBE")
-            << "1;2;čšž" << TextEncoding::Utf8WithBom;
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF"
+                                                      "1;2;\xC4\x8D\xC5\xA1\xC5\xBE")
+                                        << "1;2;čšž" << TextEncoding::Utf8WithBom;
         QTest::newRow("UTF-8 without BOM")
             << QByteArray("1;2;\xC5\xBDito \xE2\x82\xAC") << "1;2;Žito €" << TextEncoding::Utf8;
         // E8 9A 9E is valid UTF-8 (a CJK ideograph), but these are Windows-1250 letters.
         QTest::newRow("Windows-1250 that looks like UTF-8")
             << QByteArray("1;2;\xE8\x9A\x9E") << "1;2;čšž" << TextEncoding::Windows1250;
-        QTest::newRow("Windows-1250")
-            << QByteArray("1;2;Pre\x9E"
-                          "e\x9E"
-                          "ek \x8Atevilo \xC8")
-            << "1;2;Prežežek Število Č"
-            << TextEncoding::Windows1250;
-        QTest::newRow("UTF-16 little endian")
-            << QByteArray("\xFF\xFE"
-                          "1\0\t\0\x0D\x01",
-                          8)
-            << "1\tč" << TextEncoding::Utf16;
+        QTest::newRow("Windows-1250") << QByteArray("1;2;Pre\x9E"
+                                                    "e\x9E"
+                                                    "ek \x8Atevilo \xC8")
+                                      << "1;2;Prežežek Število Č" << TextEncoding::Windows1250;
+        QTest::newRow("UTF-16 little endian") << QByteArray("\xFF\xFE"
+                                                            "1\0\t\0\x0D\x01",
+                                                            8)
+                                              << "1\tč" << TextEncoding::Utf16;
     }
     void encodings()
     {
@@ -95,13 +91,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
-        QTest::newRow("semicolon") << "1;1;1,5\n" << ";";
-        QTest::newRow("tab") << "1\t1\t1,5" << "\t";
-        QTest::newRow("semicolon before tab") << "1\t2;3" << ";";
-        QTest::newRow("comma") << "1,1,5" << ",";
-        QTest::newRow("quoted separators do not count") << "\"a;b\"\t1\t2" << "\t";
-        QTest::newRow("first line that has content") << "\n\n1\t2\t3\n4;5" << "\t";
-        QTest::newRow("none") << "12" << ";";
+        QTest::newRow("semicolon") << "1;1;1,5\n"
+                                   << ";";
+        QTest::newRow("tab") << "1\t1\t1,5"
+                             << "\t";
+        QTest::newRow("semicolon before tab") << "1\t2;3"
+                                              << ";";
+        QTest::newRow("comma") << "1,1,5"
+                               << ",";
+        QTest::newRow("quoted separators do not count") << "\"a;b\"\t1\t2"
+                                                        << "\t";
+        QTest::newRow("first line that has content") << "\n\n1\t2\t3\n4;5"
+                                                     << "\t";
+        QTest::newRow("none") << "12"
+                              << ";";
     }
     void separators()
     {
@@ -115,20 +118,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("CR LF, last line break adds no row")
-            << "1;1;5\r\n2;2;x\r\n" << ";" << QStringList{"1|1|5", "2|2|x"};
-        QTest::newRow("LF and CR") << "a\tb\nc\td\re" << "\t" << QStringList{"a|b", "c|d", "e"};
-        QTest::newRow("empty fields and lines")
-            << "1;;3\n\n;;\n" << ";" << QStringList{"1||3", "", "||"};
+        QTest::newRow("CR LF, last line break adds no row") << "1;1;5\r\n2;2;x\r\n"
+                                                            << ";" << QStringList{"1|1|5", "2|2|x"};
+        QTest::newRow("LF and CR") << "a\tb\nc\td\re"
+                                   << "\t" << QStringList{"a|b", "c|d", "e"};
+        QTest::newRow("empty fields and lines") << "1;;3\n\n;;\n"
+                                                << ";" << QStringList{"1||3", "", "||"};
         QTest::newRow("quoted separator, quotes and line break")
-            << "1;\"a;b \"\"c\"\"\nd\";2\n" << ";" << QStringList{"1|a;b \"c\"\nd|2"};
+            << "1;\"a;b \"\"c\"\"\nd\";2\n"
+            << ";" << QStringList{"1|a;b \"c\"\nd|2"};
         QTest::newRow("quote inside an unquoted field stays")
-            << "1;5\" zaslon;x" << ";" << QStringList{"1|5\" zaslon|x"};
-        QTest::newRow("quoted empty field at the end") << "1;\"\"" << ";" << QStringList{"1|"};
+            << "1;5\" zaslon;x"
+            << ";" << QStringList{"1|5\" zaslon|x"};
+        QTest::newRow("quoted empty field at the end") << "1;\"\""
+                                                       << ";" << QStringList{"1|"};
         QTest::newRow("spreadsheet copy of a text with a line break")
-            << "1\t2\t\"prva\nvrstica\"\r\n3\t4\t5\r\n" << "\t"
-            << QStringList{"1|2|prva\nvrstica", "3|4|5"};
-        QTest::newRow("nothing") << "" << ";" << QStringList{};
+            << "1\t2\t\"prva\nvrstica\"\r\n3\t4\t5\r\n"
+            << "\t" << QStringList{"1|2|prva\nvrstica", "3|4|5"};
+        QTest::newRow("nothing") << ""
+                                 << ";" << QStringList{};
     }
     void split()
     {

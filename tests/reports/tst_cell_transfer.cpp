@@ -307,8 +307,8 @@ private Q_SLOTS:
     {
         ReportsFixture f;
         ReportsTab &t = f.t;
-        for (QAction *a : {t.mPorPrilepi, t.mPorUvoz, t.mPorKopiraj, t.mPorIzvoz,
-                           t.mSubPorPrilepi, t.mSubPorUvoz, t.mSubPorKopiraj, t.mSubPorIzvoz})
+        for (QAction *a : {t.mPorPrilepi, t.mPorUvoz, t.mPorKopiraj, t.mPorIzvoz, t.mSubPorPrilepi,
+                           t.mSubPorUvoz, t.mSubPorKopiraj, t.mSubPorIzvoz})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(!t.bPorIzvoz->isEnabled());
         QVERIFY(f.saveNewHeader("Kapitalska ustreznost"));

@@ -104,8 +104,8 @@ private Q_SLOTS:
 
     void subReportCells()
     {
-        const Result r = run({"CAP00007", "05.03.2025", file("\t1\t2\n1\t9\tx\n"), "--sub",
-                              "00003"});
+        const Result r =
+            run({"CAP00007", "05.03.2025", file("\t1\t2\n1\t9\tx\n"), "--sub", "00003"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out,
                  QStringLiteral("Dodane: 1, spremenjene: 1, nespremenjene: 0, zavrnjene: 0.\n"));
