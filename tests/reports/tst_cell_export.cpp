@@ -6,9 +6,9 @@
 #include "reports/cell_import.h"
 #include "reports/cell_table.h"
 #include "test_database.h"
+#include "test_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -96,9 +96,7 @@ private Q_SLOTS:
         QCOMPARE(csvBytes(headerGrid(db)), kCsv);
         const QString path = QDir(db.folder()).filePath(QStringLiteral("celice.csv"));
         writeCsv(path, headerGrid(db));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), kCsv);
+        QCOMPARE(vardel::test::readAll(path), kCsv);
         // The clipboard: tabs; a field is quoted for its quotes, not for a semicolon.
         const QString clipboard = clipboardText(headerGrid(db));
         QCOMPARE(clipboard.section(QStringLiteral("\r\n"), 2, 2),

@@ -6,6 +6,7 @@
 #include "reports/cell_preview_dialog.h"
 #include "reports_fixture.h"
 #include "shell/dialogs.h"
+#include "test_files.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -216,10 +217,8 @@ private Q_SLOTS:
         ReportsFixture f;
         QVERIFY(headerWithACell(f));
         const QString path = QDir(f.db.folder()).filePath(QStringLiteral("celice.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("IDVRSTICE;IDSTOLPCA;Vrednost\r\n4;2;\x8Atevilo \xE8lanov\r\n4;1;1 234\r\n");
-        file.close();
+        QVERIFY(vardel::test::writeAll(
+            path, "IDVRSTICE;IDSTOLPCA;Vrednost\r\n4;2;\x8Atevilo \xE8lanov\r\n4;1;1 234\r\n"));
         answerFile(f, path);
         Seen seen;
         answerPreview(f, seen, "Zapiši");
@@ -238,10 +237,7 @@ private Q_SLOTS:
         ReportsFixture f;
         QVERIFY(headerWithACell(f));
         const QString path = QDir(f.db.folder()).filePath(QStringLiteral("pokvarjena.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("4;2;\x81\r\n");
-        file.close();
+        QVERIFY(vardel::test::writeAll(path, "4;2;\x81\r\n"));
         answerFile(f, path);
         f.dialogs.answer(mrOk); // the standard error box
         f.t.mPorUvoz->trigger();
@@ -272,11 +268,8 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.shown().last().text,
                  QStringLiteral("Celice so izvožene v %1 (celic: 1).")
                      .arg(QDir::toNativeSeparators(path)));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray written = file.readAll();
+        const QByteArray written = vardel::test::readAll(path);
         QVERIFY(written.startsWith(start));
-        file.close();
 
         // The same name again: replaced only when confirmed.
         answerFile(f, path);
@@ -285,8 +278,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.shown().last().text,
                  QStringLiteral("Datoteka %1 že obstaja. Ali jo želite zamenjati?")
                      .arg(QDir::toNativeSeparators(path)));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), written);
+        QCOMPARE(vardel::test::readAll(path), written);
     }
 
     // A name without an extension takes the chosen kind's.

@@ -2,12 +2,11 @@
 // prints, the day that a reference standing on several days needs, and its exit codes for a
 // failed check and for a document that the schema rejects.
 
+#include "admin_command.h"
 #include "test_database.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,24 +14,11 @@ using namespace vardel;
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = test::AdminResult;
 
 Result admin(const QStringList &args)
 {
-    QProcess process;
-    process.setProgram(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vardel-admin")));
-    process.setArguments(args);
-    process.start();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runAdmin(args);
 }
 
 QString header(const QString &day, int kind, int number, const QString &reference,

@@ -2,36 +2,22 @@
 // whole for one bad value (exit code 3, nothing written) unless bad rows are skipped, the cells
 // of a sub-report, the day a reference on several days needs, and its refusals.
 
+#include "admin_command.h"
 #include "test_database.h"
+#include "test_files.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace vardel;
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = test::AdminResult;
 
 Result admin(const QStringList &args)
 {
-    QProcess process;
-    process.setProgram(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vardel-admin")));
-    process.setArguments(args);
-    process.start();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::runAdmin(args);
 }
 
 // Header CAP00007 on 05.03.2025 with cell 1/1 = 100 and sub-report 00003 (kind 11) with cell
@@ -161,8 +147,7 @@ private:
     QString file(const QByteArray &bytes)
     {
         m_file = QDir(m_db->folder()).filePath(QStringLiteral("celice.csv"));
-        QFile f(m_file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        if (!test::writeAll(m_file, bytes))
             qWarning("cannot write %s", qPrintable(m_file));
         return m_file;
     }
