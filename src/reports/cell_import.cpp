@@ -1,5 +1,6 @@
 #include "reports/cell_import.h"
 
+#include "checks/format_check.h"
 #include "db/literals.h"
 #include "db/schema.h"
 #include "nrs_xml/numeric_export.h"
@@ -485,7 +486,11 @@ ImportPreview decideCells(const SourceCells &source, const ReportLayout &layout,
         }
         try {
             value = checkCellValue(d.columnName, d.kind, value, formats);
-        } catch (const ECellValueError &e) {
+            // The format code the numeric export checks every number with.
+            if (d.kind == CellValueKind::Number)
+                ProveraFormata(QStringLiteral("StevilcnaVrednost"), value, QStringLiteral("1(d)"),
+                               formats);
+        } catch (const Exception &e) {
             refuse(d, e.message());
             continue;
         }

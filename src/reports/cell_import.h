@@ -1,6 +1,7 @@
 #pragma once
 // Cells from a spreadsheet: the rows pasted from the clipboard or read from a CSV file become
-// the cells of a report, each value checked as the cell dialog checks it. Nothing is written
+// the cells of a report, each value checked as the cell dialog checks it (and a number also with
+// the format code "1(d)" the numeric export checks it with). Nothing is written
 // before the caller has shown the preview (what is added, changed, left as it is and refused,
 // with the reason for every refused cell) and the user has agreed; the write is then one write
 // block, so all of it is stored or nothing.
