@@ -46,15 +46,16 @@ bool isGroupBlank(QChar c)
 }
 
 // The parts of a number whose integer part is grouped: the separator (0 when the integer part
-// is not grouped correctly or not at all) and the number of groups after the first.
+// is not grouped correctly or not at all), the number of groups after the first and whether a
+// fraction follows after the decimal separator `decimal`.
 struct Grouping
 {
     QChar separator;
     int groups = 0;
-    bool decimalComma = false;
+    bool fraction = false;
 };
 
-Grouping grouping(QStringView text)
+Grouping grouping(QStringView text, QChar decimal)
 {
     Grouping g;
     qsizetype i = 0;
@@ -67,7 +68,7 @@ Grouping grouping(QStringView text)
     if (lead < 1 || lead > 3 || i == text.size())
         return {};
     const QChar separator = text[i];
-    if (separator != u'.' && !isGroupBlank(separator))
+    if ((separator != u'.' || decimal == u'.') && !isGroupBlank(separator))
         return {};
     int groups = 0;
     while (i < text.size() && text[i] == separator) {
@@ -80,15 +81,15 @@ Grouping grouping(QStringView text)
         i = j;
     }
     if (i < text.size()) {
-        // Only the fraction may follow: the decimal comma and digits, an exponent.
-        if (text[i] != u',')
+        // Only the fraction may follow: the decimal separator and digits, an exponent.
+        if (text[i] != decimal)
             return {};
         for (qsizetype j = i + 1; j < text.size(); ++j) {
             if (!isAsciiDigit(text[j]) && text[j] != u'e' && text[j] != u'E' && text[j] != u'+' &&
                 text[j] != u'-')
                 return {};
         }
-        g.decimalComma = true;
+        g.fraction = true;
     }
     g.separator = separator;
     g.groups = groups;
@@ -102,6 +103,54 @@ bool decimalPoint(QStringView text)
     static const QRegularExpression pattern(
         QStringLiteral("^[+-]?\\d+\\.(\\d{1,2}|\\d{4,}|\\d+[eE][+-]?\\d+)$"));
     return pattern.match(text).hasMatch();
+}
+
+// How a typed number is read: `text` is the number without its thousands separators.
+struct TypedNumber
+{
+    enum Reading
+    {
+        Plain,    // no thousands separators (the text is not checked further here)
+        Grouped,  // thousands separators removed
+        Ambiguous // a full stop that may be a decimal point
+    };
+    Reading reading = Plain;
+    QString text;
+};
+
+// A number as a Slovenian user writes it (see the header); `dotsGroup`: other numbers of the
+// input group their thousands with full stops for certain.
+TypedNumber readTypedNumber(QStringView text, bool dotsGroup, QChar decimal)
+{
+    const QStringView trimmed = text.trimmed();
+    const Grouping g = grouping(trimmed, decimal);
+    if (g.groups == 0)
+        return {TypedNumber::Plain, trimmed.toString()};
+    QString plain;
+    plain.reserve(trimmed.size());
+    for (const QChar c : trimmed) {
+        if (c != g.separator)
+            plain += c;
+    }
+    const bool certain = g.separator != u'.' || g.fraction || g.groups > 1;
+    return {certain || dotsGroup ? TypedNumber::Grouped : TypedNumber::Ambiguous, plain};
+}
+
+// Whether the numbers `values` group thousands with full stops for certain and none of them
+// uses a full stop as a decimal point.
+bool dotsGroupThousands(const std::vector<QStringView> &values, QChar decimal)
+{
+    if (decimal != u',')
+        return false; // a full stop is the decimal separator itself
+    bool grouped = false;
+    for (const QStringView value : values) {
+        const QStringView text = value.trimmed();
+        if (decimalPoint(text))
+            return false;
+        const Grouping g = grouping(text, decimal);
+        grouped |= g.separator == u'.' && (g.fraction || g.groups > 1);
+    }
+    return grouped;
 }
 
 // The width of VREDNOST_T in characters, as the schema describes it.
@@ -278,35 +327,6 @@ SourceCells readSourceCells(const TextRows &rows)
     return source;
 }
 
-TypedNumber readTypedNumber(QStringView text, bool dotsGroup)
-{
-    const QStringView trimmed = text.trimmed();
-    const Grouping g = grouping(trimmed);
-    if (g.groups == 0)
-        return {TypedNumber::Plain, trimmed.toString()};
-    QString plain;
-    plain.reserve(trimmed.size());
-    for (const QChar c : trimmed) {
-        if (c != g.separator)
-            plain += c;
-    }
-    const bool certain = g.separator != u'.' || g.decimalComma || g.groups > 1;
-    return {certain || dotsGroup ? TypedNumber::Grouped : TypedNumber::Ambiguous, plain};
-}
-
-bool dotsGroupThousands(const std::vector<QStringView> &values)
-{
-    bool grouped = false;
-    for (const QStringView value : values) {
-        const QStringView text = value.trimmed();
-        if (decimalPoint(text))
-            return false;
-        const Grouping g = grouping(text);
-        grouped |= g.separator == u'.' && (g.decimalComma || g.groups > 1);
-    }
-    return grouped;
-}
-
 ReportLayout readLayout(db::TOracleSession &session, qint64 kind)
 {
     ReportLayout layout;
@@ -457,7 +477,7 @@ ImportPreview decideCells(const SourceCells &source, const ReportLayout &layout,
         if (d.decision != Decision::Refuse && d.kind == CellValueKind::Number)
             numbers.push_back(d.newValue);
     }
-    const bool dotsGroup = dotsGroupThousands(numbers);
+    const bool dotsGroup = dotsGroupThousands(numbers, formats.decimalSeparator);
     std::map<std::pair<qint64, qint64>, std::vector<const StoredCell *>> storedAt;
     for (const StoredCell &cell : stored)
         storedAt[{cell.row, cell.column}].push_back(&cell);
@@ -467,7 +487,7 @@ ImportPreview decideCells(const SourceCells &source, const ReportLayout &layout,
         const QString place = QStringLiteral("Stolpec '%1': ").arg(d.columnName);
         QString value = d.newValue;
         if (d.kind == CellValueKind::Number && !blank(value)) {
-            const TypedNumber number = readTypedNumber(value, dotsGroup);
+            const TypedNumber number = readTypedNumber(value, dotsGroup, formats.decimalSeparator);
             if (number.reading == TypedNumber::Ambiguous) {
                 refuse(d, place + QStringLiteral("vrednost '%1' je dvoumna: pika je lahko ločilo "
                                                  "tisočic ali decimalna pika. Vpišite %2 ali %3.")

@@ -21,7 +21,8 @@
 // before the first '-'.
 //
 // Values are read as a Slovenian user writes them:
-//   - numbers with the decimal comma; blanks or full stops may group the thousands ("1.234,50",
+//   - numbers with the decimal comma (the workstation's separator); blanks or full stops (when
+//     the decimal separator is the comma) may group the thousands ("1.234,50",
 //     "1 234,5", "1.234.567"): groups of three digits, one kind of separator, only before the
 //     comma. A full stop that is followed by exactly three digits and no comma ("1.234") could
 //     be a decimal point as well: it is read as a thousands separator only when other numbers
@@ -89,25 +90,6 @@ SourceCells readSourceCells(const TextRows &rows);
 // A code: a whole number, or the number before the first '-' of an item text; nothing for
 // anything else.
 std::optional<qint64> readCode(QStringView text);
-
-// How a typed number is read (see above): `text` is the number without its thousands
-// separators.
-struct TypedNumber
-{
-    enum Reading
-    {
-        Plain,    // no thousands separators (the text is not checked further here)
-        Grouped,  // thousands separators removed
-        Ambiguous // a full stop that may be a decimal point
-    };
-    Reading reading = Plain;
-    QString text;
-};
-// `dotsGroup`: other numbers of the input group their thousands with full stops for certain.
-TypedNumber readTypedNumber(QStringView text, bool dotsGroup);
-// Whether the numbers `values` group thousands with full stops for certain and none of them
-// uses a full stop as a decimal point.
-bool dotsGroupThousands(const std::vector<QStringView> &values);
 
 // The rows and columns of a report kind (NRS_VRSTICE, NRS_STOLPCI).
 struct ReportLayout

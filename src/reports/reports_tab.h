@@ -27,7 +27,6 @@ struct ExportCell;
 }
 namespace cells {
 struct CellReport;
-struct ImportPreview;
 struct SourceCells;
 } // namespace cells
 
