@@ -178,18 +178,19 @@ qsizetype codePoints(QStringView text)
     return n;
 }
 
-// A day as spreadsheet programs write it, in the short date form the check reads: blanks after
-// the separators removed ("5. 3. 2025"), yyyy-mm-dd turned round.
-QString typedDay(QStringView value)
+// A day as spreadsheet programs write it, in the short date form the check reads (with the
+// date separator `separator`): yyyy-mm-dd turned round, and with full stops the blanks after
+// them removed ("5. 3. 2025").
+QString typedDay(QStringView value, QChar separator)
 {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     static const QRegularExpression spaced(
         QStringLiteral("^(\\d{1,2})\\.\\s*(\\d{1,2})\\.\\s*(\\d{2}|\\d{4})$"));
     const QStringView text = value.trimmed();
     if (const auto m = iso.match(text); m.hasMatch())
-        return m.captured(3) + u'.' + m.captured(2) + u'.' + m.captured(1);
-    if (const auto m = spaced.match(text); m.hasMatch())
-        return m.captured(1) + u'.' + m.captured(2) + u'.' + m.captured(3);
+        return m.captured(3) + separator + m.captured(2) + separator + m.captured(1);
+    if (const auto m = spaced.match(text); separator == u'.' && m.hasMatch())
+        return m.captured(1) + separator + m.captured(2) + separator + m.captured(3);
     return value.toString();
 }
 
@@ -499,7 +500,7 @@ ImportPreview decideCells(const SourceCells &source, const ReportLayout &layout,
             }
             value = number.text;
         } else if (d.kind == CellValueKind::Date) {
-            value = typedDay(value);
+            value = typedDay(value, formats.dateSeparator);
         } else if (d.kind == CellValueKind::Text && value.size() > 1 && value[0] == u'\'' &&
                    QStringView(u"=+-@").contains(value[1])) {
             value.remove(0, 1);
