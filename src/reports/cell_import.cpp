@@ -3,6 +3,7 @@
 #include "checks/format_check.h"
 #include "db/literals.h"
 #include "db/schema.h"
+#include "db/session.h"
 #include "nrs_xml/numeric_export.h"
 
 #include <QRegularExpression>

@@ -37,7 +37,6 @@
 
 #include "checks/cell_value.h"
 #include "common/formats.h"
-#include "db/session.h"
 #include "reports/cell_table.h"
 
 #include <QDate>
@@ -45,6 +44,11 @@
 #include <map>
 #include <optional>
 #include <vector>
+
+namespace vardel::db {
+class TOracleQuery;
+class TOracleSession;
+} // namespace vardel::db
 
 namespace vardel::cells {
 
