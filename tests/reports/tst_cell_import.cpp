@@ -140,8 +140,7 @@ private Q_SLOTS:
                    "C4 ! Stolpec '2-Opis': besedilo vsebuje nedovoljen znak U+0007 na 8. mestu."};
         QTest::newRow("numbers the export's format code takes")
             << "3\t1\t+5\n4\t1\t1,5E3\n2\t4\t-0,000001\n3\t4\t 12,5 "
-            << QStringList{"C1 + 3/1 +5", "C2 + 4/1 1,5E3", "C3 + 2/4 -0,000001",
-                           "C4 + 3/4 12,5"};
+            << QStringList{"C1 + 3/1 +5", "C2 + 4/1 1,5E3", "C3 + 2/4 -0,000001", "C4 + 3/4 12,5"};
         QTest::newRow("wrong number of fields")
             << "3\t1\t5\t6\n3\n4\t1\t7"
             << QStringList{"C1 ! V vrstici je polj: 4; pričakovanih je 3 (oznaka vrstice, oznaka "
