@@ -12,6 +12,7 @@ packages=(
   xvfb xauth imagemagick fonts-dejavu-core
   libbenchmark-dev
   dpkg-dev lintian
+  libxlsxwriter-dev unzip
   "$@"
 )
 

@@ -14,6 +14,7 @@
 #include "dispatch/dispatch.h"
 #include "dispatch/signer.h"
 #include "nrs_xml/numeric_export.h"
+#include "reports/cell_import.h"
 #include "shell/program_folder.h"
 #include "shell/settings.h"
 #include "tools/terminal_progress.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -377,6 +379,117 @@ QString oneLine(const QString &text)
     return parts.join(QStringLiteral(" | "));
 }
 
+// Exit code of a cell import refused for a bad value (nothing is written).
+constexpr int kRefusedCells = 3;
+
+// The sub-report `reference` of the header report `header` (on its day).
+cells::CellReport subReportOf(db::TOracleSession &session, const StoredHeader &header,
+                              const QString &reference)
+{
+    db::TOracleQuery query(session);
+    query.SQL() << QStringLiteral("select POROCILO, ID_POROCILA from NRS_DOG")
+                << QStringLiteral("WHERE REFSTPOROCILA=:REFSTPOROCILA")
+                << QStringLiteral("AND ID_POROCILA_PARENT=:ID_POROCILA_PARENT")
+                << QStringLiteral("AND DAN=:DAN");
+    query.DeclareBind(QStringLiteral("REFSTPOROCILA"), db::BindKind::String);
+    query.DeclareBind(QStringLiteral("ID_POROCILA_PARENT"), db::BindKind::Integer);
+    query.DeclareBind(QStringLiteral("DAN"), db::BindKind::Date);
+    query.BindValue(QStringLiteral("REFSTPOROCILA"), reference);
+    query.BindValue(QStringLiteral("ID_POROCILA_PARENT"), header.idPorocila);
+    query.BindValue(QStringLiteral("DAN"), header.day);
+    query.Execute();
+    if (query.Eof())
+        throw Exception(QStringLiteral("Poročilo na dan %1 nima podporočila '%2'.")
+                            .arg(header.dayText, reference));
+    cells::CellReport report{query.FieldInteger(QStringLiteral("POROCILO")),
+                             query.FieldInteger(QStringLiteral("ID_POROCILA")), header.day, true,
+                             header.idPorocila};
+    query.Next();
+    if (!query.Eof())
+        throw Exception(QStringLiteral("Podporočil z referenčno številko '%1' je na dan %2 več; "
+                                       "uvoz ni mogoč.")
+                            .arg(reference, header.dayText));
+    return report;
+}
+
+// "import-cells DB REFERENCE [DATE] FILE [--sub REF] [--skip-bad]": the cells of a CSV file
+// into a stored report (or one of its sub-reports), decided as the tab's import decides them,
+// without asking: a file with a refused value is refused whole unless --skip-bad.
+int runImportCells(const QStringList &args)
+{
+    QStringList positional;
+    std::optional<QString> sub;
+    bool skipBad = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--sub")) {
+            if (i + 1 >= args.size())
+                return usage();
+            sub = args[++i];
+        } else if (args[i].startsWith(QLatin1String("--sub="))) {
+            sub = args[i].mid(6);
+        } else if (args[i] == QLatin1String("--skip-bad")) {
+            skipBad = true;
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            positional << args[i];
+        }
+    }
+    if (positional.size() < 3 || positional.size() > 4)
+        return usage();
+    try {
+        db::TOracleSession session;
+        session.LogonDatabase = positional[0];
+        session.LogOn();
+        std::optional<QDate> day;
+        if (positional.size() == 4) {
+            day = session.formats().parseDate(positional[2]);
+            if (!day)
+                throw Exception(
+                    QStringLiteral("Datum '%1' ni v obliki dd.mm.llll.").arg(positional[2]));
+        }
+        const StoredHeader header = chooseHeader(session, positional[1], day);
+        if (!header.day.isValid())
+            throw Exception(QStringLiteral("Poročilo '%1' nima datuma; celic ni mogoče uvoziti.")
+                                .arg(positional[1]));
+        const cells::CellReport report =
+            sub ? subReportOf(session, header, *sub)
+                : cells::CellReport{header.porocilo, header.idPorocila, header.day, false, 0};
+
+        const QString path = positional.back();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Exception(
+                QStringLiteral("Datoteke '%1' ni mogoče brati: %2").arg(path, file.errorString()));
+        const cells::DecodedText decoded = cells::decodeText(file.readAll());
+        const cells::SourceCells source = cells::readSourceCells(
+            cells::splitRows(decoded.text, cells::detectSeparator(decoded.text)));
+        const cells::ImportPreview preview = cells::previewCells(session, report, source);
+        const cells::CellDecision *refused = preview.firstRefused();
+        if (refused && !skipBad) {
+            err() << refused->address() << ": " << oneLine(refused->reason) << "\n"
+                  << "Datoteka je zavrnjena; zapisano ni nič. " << preview.countsText() << "\n";
+            err().flush();
+            return kRefusedCells;
+        }
+        for (const cells::CellDecision &d : preview.decisions) {
+            if (d.decision == cells::Decision::Refuse)
+                err() << "Izpuščeno " << d.address() << ": " << oneLine(d.reason) << "\n";
+        }
+        err().flush();
+        if (preview.anythingToWrite()) {
+            db::TOracleQuery statement(session);
+            cells::writeCells(session, statement, report, preview);
+        }
+        out() << preview.countsText() << "\n";
+        return 0;
+    } catch (const Exception &e) {
+        err() << e.message() << "\n";
+        err().flush();
+        return 1;
+    }
+}
+
 // "sign FILE... [--user U] [--program-folder DIR]": signs and encrypts each file as the tab
 // "Podpis in pošiljanje" does, with the folders and the recipient of VARDEL_BPD.ini. One line
 // per file on standard output; exit code 1 when any file was not signed.
@@ -494,6 +607,14 @@ const std::vector<Command> &commands()
          "  --out MAPA  mapa za datoteko (privzeto mapa programa)\n"
          "Izhodna koda 3: dokument ne ustreza shemi (ostane kot \".bad\").",
          runExportAnnex},
+        {"import-cells", "DB REFERENCA [DATUM] DATOTEKA.csv [--sub REF] [--skip-bad]",
+         "Uvozi celice poročila (ali podporočila REF) iz datoteke CSV in izpiše\n"
+         "število dodanih, spremenjenih in zavrnjenih celic.\n"
+         "  DATUM       dd.mm.llll, kadar je poročilo shranjeno na več dneh\n"
+         "  --sub REF   celice podporočila z referenčno številko REF\n"
+         "  --skip-bad  zavrnjene vrednosti izpusti in zapiše ostale\n"
+         "Ob prvi zavrnjeni vrednosti brez --skip-bad ne zapiše ničesar (izhodna koda 3).",
+         runImportCells},
         {"sign", "DATOTEKA... [--user UPORABNIK] [--program-folder MAPA]",
          "Podpiše in kriptira datoteke z GnuPG, kot zavihek \"Podpis in pošiljanje\".\n"
          "Geslo prebere s standardnega vhoda; mape in prejemnika vzame iz\n"
