@@ -444,7 +444,7 @@ int main(int argc, char **argv)
             double cpu = 0, real = 0;
             if (reporter.times(layer, cpu, real))
                 std::printf("ratio %s / BM_Raw_SqliteCApi: %.2f (CPU), %.2f (real); target <= "
-                            "2.00\n",
+                            "1.25\n",
                             layer, cpu / rawCpu, real / rawReal);
         }
     }
@@ -452,15 +452,21 @@ int main(int argc, char **argv)
     if (peaks) {
         std::printf("Peak memory, one open and walk in a process of its own (growth of "
                     "VmHWM over the run; process peak in brackets):\n");
+        double growth[2] = {-1, -1};
+        int n = 0;
         for (const char *mode : {"raw", "layer"}) {
             const Peak p = peakInOwnProcess(QLatin1String(mode));
             if (!p.ok) {
                 std::printf("  %-5s failed\n", mode);
+                ++n;
                 continue;
             }
-            std::printf("  %-5s +%.1f MiB  (%.1f MiB)\n", mode, (p.peakKiB - p.beforeKiB) / 1024.0,
-                        p.peakKiB / 1024.0);
+            growth[n++] = (p.peakKiB - p.beforeKiB) / 1024.0;
+            std::printf("  %-5s +%.1f MiB  (%.1f MiB)\n", mode, growth[n - 1], p.peakKiB / 1024.0);
         }
+        if (growth[0] >= 0 && growth[1] >= 0)
+            std::printf("  the layer's own memory (layer - raw): %.1f MiB; target <= 20 MiB\n",
+                        growth[1] - growth[0]);
     }
     return 0;
 }

@@ -27,22 +27,37 @@ QString TField::FieldName() const
 
 bool TField::IsNull() const
 {
-    return m_set->currentValue(m_index).isNull();
+    if (const QVariant *v = m_set->editValue(m_index))
+        return v->isNull();
+    if (!m_set->onBufferRow())
+        return true;
+    return m_set->m_result.isNull(m_set->bufferRow(m_set->m_current), m_set->bufferColumn(m_index));
 }
 
 QString TField::AsString() const
 {
-    return valueText(m_set->currentValue(m_index), kind(), m_set->session().formats());
+    const WorkstationFormats &formats = m_set->session().formats();
+    if (const QVariant *v = m_set->editValue(m_index))
+        return valueText(*v, kind(), formats);
+    if (!m_set->onBufferRow())
+        return {};
+    return valueText(m_set->m_result, m_set->bufferRow(m_set->m_current),
+                     m_set->bufferColumn(m_index), kind(), formats);
 }
 
 qint64 TField::AsInteger() const
 {
-    return valueInteger(m_set->currentValue(m_index), kind(), FieldName());
+    if (const QVariant *v = m_set->editValue(m_index))
+        return valueInteger(*v, kind(), FieldName());
+    if (!m_set->onBufferRow())
+        return 0;
+    return valueInteger(m_set->m_result, m_set->bufferRow(m_set->m_current),
+                        m_set->bufferColumn(m_index), kind());
 }
 
 double TField::AsFloat() const
 {
-    const QVariant &v = m_set->currentValue(m_index);
+    const QVariant v = m_set->currentValue(m_index);
     if (v.isNull())
         return 0;
     if (v.typeId() == QMetaType::QString) {
@@ -56,7 +71,7 @@ double TField::AsFloat() const
 
 QDateTime TField::AsDateTime() const
 {
-    const QVariant &v = m_set->currentValue(m_index);
+    const QVariant v = m_set->currentValue(m_index);
     if (v.isNull())
         return QDateTime(dateFromDayNumber(0), QTime(0, 0));
     if (v.typeId() == QMetaType::QString) {
@@ -108,24 +123,10 @@ void TOracleDataSet::Open()
         }
         defColumns.push_back(c);
     }
-    // Texts read into fields lose their trailing blanks (row by row, in buffer order).
-    std::vector<int> textColumns;
+    // Texts read into fields lose their trailing blanks.
     for (size_t c = 0; c < result.columns.size(); ++c) {
         if (result.columns[c].kind == FieldKind::Text)
-            textColumns.push_back(int(c));
-    }
-    for (qsizetype r = 0; r < result.rowCount && !textColumns.empty(); ++r) {
-        for (const int c : textColumns) {
-            QVariant &v = result.at(r, c);
-            if (v.typeId() != QMetaType::QString)
-                continue;
-            const QString &s = *static_cast<const QString *>(v.constData());
-            qsizetype end = s.size();
-            while (end > 0 && s[end - 1] == QLatin1Char(' '))
-                --end;
-            if (end != s.size())
-                v = QVariant(s.left(end));
-        }
+            result.trimTrailingBlanks(int(c));
     }
     m_result = std::move(result);
     m_defColumns = std::move(defColumns);
@@ -134,7 +135,7 @@ void TOracleDataSet::Open()
     applyFilter();
     m_current = 0;
     m_bof = true;
-    m_eof = m_visible.empty();
+    m_eof = IsEmpty();
     notifyReset();
     Q_EMIT stateChanged();
     if (AfterOpen)
@@ -147,7 +148,8 @@ void TOracleDataSet::Close()
         return;
     m_result.clear();
     m_fieldIndexCache.clear();
-    m_visible.clear();
+    std::vector<int>().swap(m_visible);
+    m_allRows = true;
     m_editBuffer.clear();
     m_current = 0;
     m_eof = m_bof = true;
@@ -165,7 +167,7 @@ void TOracleDataSet::ExecuteSQL()
 
 void TOracleDataSet::moveTo(qsizetype seenIndex)
 {
-    const qsizetype count = qsizetype(m_visible.size());
+    const qsizetype count = RecordCount();
     m_bof = seenIndex < 0 || count == 0;
     m_eof = seenIndex >= count || count == 0;
     m_current = std::clamp<qsizetype>(seenIndex, 0, std::max<qsizetype>(0, count - 1));
@@ -184,7 +186,7 @@ void TOracleDataSet::Next()
 {
     if (m_eof)
         return;
-    if (m_current + 1 >= qsizetype(m_visible.size())) {
+    if (m_current + 1 >= RecordCount()) {
         m_eof = true; // stays on the last row
         return;
     }
@@ -202,13 +204,13 @@ void TOracleDataSet::Prior()
 
 void TOracleDataSet::Last()
 {
-    moveTo(qsizetype(m_visible.size()) - 1);
+    moveTo(qsizetype(RecordCount()) - 1);
     m_eof = true;
 }
 
 int TOracleDataSet::RecNo() const
 {
-    return m_visible.empty() ? 0 : int(m_current + 1);
+    return IsEmpty() ? 0 : int(m_current + 1);
 }
 
 void TOracleDataSet::setRecNo(int recNo)
@@ -239,10 +241,19 @@ int TOracleDataSet::fieldIndex(const QString &name) const
     // Code reads fields by name row after row: each name, as it is written, is matched without
     // regard to case once and remembered. A name that is the very text remembered (a literal at
     // the call site, or a copy of the same string) is found by its address, since shared string
-    // data never changes; any other by an exact comparison (a few fields, short names).
-    for (const auto &[known, index] : m_fieldIndexCache) {
-        if (known.constData() == name.constData() && known.size() == name.size())
-            return index;
+    // data never changes; any other by an exact comparison (a few fields, short names). A walk
+    // asks for the same fields in the same order row after row, so the search by address
+    // starts after the name found last.
+    const size_t count = m_fieldIndexCache.size();
+    size_t i = m_lastFieldLookup;
+    for (size_t n = 0; n < count; ++n) {
+        if (++i >= count)
+            i = 0;
+        const QString &cached = m_fieldIndexCache[i].first;
+        if (cached.constData() == name.constData() && cached.size() == name.size()) {
+            m_lastFieldLookup = i;
+            return m_fieldIndexCache[i].second;
+        }
     }
     for (const auto &[known, index] : m_fieldIndexCache) {
         if (known == name)
@@ -284,33 +295,33 @@ TField TOracleDataSet::Field(const QString &name) const
     return TField(this, index);
 }
 
-const QVariant &TOracleDataSet::currentValue(int index) const
+QVariant TOracleDataSet::currentValue(int index) const
 {
-    static const QVariant null;
-    if (m_state == State::Edit || m_state == State::Insert)
-        return m_editBuffer[size_t(bufferColumn(index))];
-    if (m_visible.empty() || m_result.columns.empty())
-        return null; // any field of an empty data set reads as empty
-    return m_result.at(bufferRow(int(m_current)), bufferColumn(index));
+    if (const QVariant *v = editValue(index))
+        return *v;
+    if (!onBufferRow())
+        return {}; // any field of an empty data set reads as empty
+    return m_result.value(bufferRow(m_current), bufferColumn(index));
 }
 
 QVariant TOracleDataSet::valueAt(int row, int index) const
 {
     if (row < 0 || row >= RecordCount())
         return {};
-    if ((m_state == State::Edit || m_state == State::Insert) && row == m_current)
+    if (editing() && row == m_current)
         return m_editBuffer[size_t(bufferColumn(index))];
-    return m_result.at(bufferRow(row), bufferColumn(index));
+    return m_result.value(bufferRow(row), bufferColumn(index));
 }
 
 QString TOracleDataSet::textAt(int row, int index) const
 {
     if (row < 0 || row >= RecordCount())
         return {};
-    const QVariant &v = (m_state == State::Edit || m_state == State::Insert) && row == m_current
-                            ? m_editBuffer[size_t(bufferColumn(index))]
-                            : m_result.at(bufferRow(row), bufferColumn(index));
-    return valueText(v, fieldKind(index), m_session->formats());
+    if (editing() && row == m_current)
+        return valueText(m_editBuffer[size_t(bufferColumn(index))], fieldKind(index),
+                         m_session->formats());
+    return valueText(m_result, bufferRow(row), bufferColumn(index), fieldKind(index),
+                     m_session->formats());
 }
 
 // --- filter ----------------------------------------------------------------------------------
@@ -339,13 +350,10 @@ void TOracleDataSet::setFiltered(bool on)
 
 void TOracleDataSet::applyFilter()
 {
-    m_visible.clear();
-    m_visible.reserve(size_t(m_result.rowCount));
-    if (!m_filtered || m_filter.trimmed().isEmpty()) {
-        for (qsizetype r = 0; r < m_result.rowCount; ++r)
-            m_visible.push_back(r);
+    std::vector<int>().swap(m_visible);
+    m_allRows = !m_filtered || m_filter.trimmed().isEmpty();
+    if (m_allRows)
         return;
-    }
     // The two forms the program uses: FIELD = 'text' and FIELD = number.
     static const QRegularExpression form(QStringLiteral(
         R"(^\s*([A-Za-z_][A-Za-z0-9_$#]*)\s*=\s*(?:'((?:[^']|'')*)'|([-+]?[0-9]+(?:\.[0-9]+)?))\s*$)"));
@@ -361,16 +369,17 @@ void TOracleDataSet::applyFilter()
     const QString wantedText = m.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
     const double wantedNumber = m.captured(3).toDouble();
     const FieldKind kind = m_result.columns[size_t(c)].kind;
-    for (qsizetype r = 0; r < m_result.rowCount; ++r) {
-        const QVariant &v = m_result.at(r, c);
+    std::vector<int> visible;
+    for (qsizetype r = 0; r < m_result.rowCount(); ++r) {
         bool keep;
         if (isText)
-            keep = valueText(v, kind, m_session->formats()) == wantedText;
+            keep = valueText(m_result, r, c, kind, m_session->formats()) == wantedText;
         else
-            keep = v.isValid() && !v.isNull() && v.toDouble() == wantedNumber;
+            keep = !m_result.isNull(r, c) && m_result.value(r, c).toDouble() == wantedNumber;
         if (keep)
-            m_visible.push_back(r);
+            visible.push_back(int(r));
     }
+    m_visible = std::move(visible);
 }
 
 // --- notifications ---------------------------------------------------------------------------
@@ -421,13 +430,13 @@ void TOracleDataSet::Edit()
         return;
     if (!Active())
         throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    if (m_visible.empty()) {
+    if (IsEmpty()) {
         Insert();
         return;
     }
     m_editBuffer.assign(size_t(m_result.columns.size()), QVariant());
     for (size_t c = 0; c < m_result.columns.size(); ++c)
-        m_editBuffer[c] = m_result.at(bufferRow(int(m_current)), int(c));
+        m_editBuffer[c] = m_result.value(bufferRow(m_current), int(c));
     setState(State::Edit);
 }
 
@@ -439,15 +448,15 @@ void TOracleDataSet::Insert()
         throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
     m_editBuffer.assign(size_t(m_result.columns.size()), QVariant());
     // The new row stands before the current one until it is posted.
-    const qsizetype position = m_visible.empty() ? 0 : m_current;
-    m_result.values.insert(m_result.values.begin() + position * qsizetype(m_result.columns.size()),
-                           m_result.columns.size(), QVariant());
-    ++m_result.rowCount;
-    for (qsizetype &r : m_visible) {
-        if (r >= position)
-            ++r;
+    const qsizetype position = IsEmpty() ? 0 : bufferRow(m_current);
+    m_result.insertRow(position);
+    if (!m_allRows) {
+        for (int &r : m_visible) {
+            if (r >= position)
+                ++r;
+        }
+        m_visible.insert(m_visible.begin() + m_current, int(position));
     }
-    m_visible.insert(m_visible.begin() + m_current, position);
     setState(State::Insert);
     notifyReset();
     moveTo(m_current);
@@ -467,16 +476,7 @@ void TOracleDataSet::setFieldValue(const QString &name, const QVariant &value)
 void TOracleDataSet::Cancel()
 {
     if (m_state == State::Insert) {
-        const qsizetype row = bufferRow(int(m_current));
-        m_result.values.erase(m_result.values.begin() + row * qsizetype(m_result.columns.size()),
-                              m_result.values.begin() +
-                                  (row + 1) * qsizetype(m_result.columns.size()));
-        --m_result.rowCount;
-        m_visible.erase(m_visible.begin() + m_current);
-        for (qsizetype &r : m_visible) {
-            if (r > row)
-                --r;
-        }
+        removeBufferRow(bufferRow(m_current));
         m_editBuffer.clear();
         setState(State::Browse);
         notifyReset();
@@ -501,7 +501,7 @@ void TOracleDataSet::Post()
     }
     const QString table = tableName();
     const int rowidColumn = m_result.columnIndex(QStringLiteral("ROWID"));
-    const qsizetype row = bufferRow(int(m_current));
+    const qsizetype row = bufferRow(m_current);
     std::vector<BoundValue> binds;
     QStringList assignments;
     QStringList names;
@@ -510,7 +510,7 @@ void TOracleDataSet::Post()
             continue;
         const ColumnInfo &col = m_result.columns[c];
         QVariant v = m_editBuffer[c];
-        if (m_state == State::Edit && v == m_result.at(row, int(c)))
+        if (m_state == State::Edit && v == m_result.value(row, int(c)))
             continue; // unchanged
         if (m_state == State::Insert && (!v.isValid() || v.isNull()))
             continue;
@@ -527,7 +527,7 @@ void TOracleDataSet::Post()
             if (!assignments.isEmpty()) {
                 if (rowidColumn < 0)
                     throw Exception(QStringLiteral("%1: vrstica nima rowid").arg(m_name));
-                binds.push_back({QStringLiteral("P_ROWID"), m_result.at(row, rowidColumn)});
+                binds.push_back({QStringLiteral("P_ROWID"), m_result.value(row, rowidColumn)});
                 backend.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ROWID=:P_ROWID")
                                     .arg(table, assignments.join(QStringLiteral(", "))),
                                 binds, nullptr);
@@ -551,7 +551,7 @@ void TOracleDataSet::Post()
         throw;
     }
     for (size_t c = 0; c < m_result.columns.size(); ++c)
-        m_result.at(row, int(c)) = m_editBuffer[c];
+        m_result.setValue(row, int(c), m_editBuffer[c]);
     m_editBuffer.clear();
     setState(State::Browse);
     Q_EMIT rowChanged(int(m_current));
@@ -567,32 +567,25 @@ void TOracleDataSet::Delete()
     }
     if (m_state == State::Edit)
         Cancel();
-    if (!Active() || m_visible.empty())
+    if (!Active() || IsEmpty())
         throw Exception(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const int rowidColumn = m_result.columnIndex(QStringLiteral("ROWID"));
     if (rowidColumn < 0)
         throw Exception(QStringLiteral("%1: vrstica nima rowid").arg(m_name));
-    const qsizetype row = bufferRow(int(m_current));
+    const qsizetype row = bufferRow(m_current);
     try {
         m_session->backend().execute(
             QStringLiteral("DELETE FROM %1 WHERE ROWID=:P_ROWID").arg(tableName()),
-            {{QStringLiteral("P_ROWID"), m_result.at(row, rowidColumn)}}, nullptr);
+            {{QStringLiteral("P_ROWID"), m_result.value(row, rowidColumn)}}, nullptr);
         if (CommitOnPost)
             m_session->Commit();
     } catch (...) {
         m_session->Rollback();
         throw;
     }
-    m_result.values.erase(m_result.values.begin() + row * qsizetype(m_result.columns.size()),
-                          m_result.values.begin() + (row + 1) * qsizetype(m_result.columns.size()));
-    --m_result.rowCount;
-    m_visible.erase(m_visible.begin() + m_current);
-    for (qsizetype &r : m_visible) {
-        if (r > row)
-            --r;
-    }
+    removeBufferRow(row);
     notifyReset();
-    moveTo(std::min<qsizetype>(m_current, qsizetype(m_visible.size()) - 1));
+    moveTo(std::min<qsizetype>(m_current, qsizetype(RecordCount()) - 1));
 }
 
 void TOracleDataSet::Refresh()
@@ -605,6 +598,18 @@ void TOracleDataSet::Refresh()
     setRecNo(std::min(position, RecordCount()));
     if (AfterRefresh)
         AfterRefresh(*this);
+}
+
+void TOracleDataSet::removeBufferRow(qsizetype row)
+{
+    m_result.removeRow(row);
+    if (m_allRows)
+        return;
+    m_visible.erase(m_visible.begin() + m_current);
+    for (int &r : m_visible) {
+        if (r > row)
+            --r;
+    }
 }
 
 // --- helpers ---------------------------------------------------------------------------------

@@ -89,8 +89,8 @@ public:
     void Last();
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
-    bool IsEmpty() const { return m_visible.empty(); }
-    int RecordCount() const { return int(m_visible.size()); }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const { return m_allRows ? int(m_result.rowCount()) : int(m_visible.size()); }
     // 1-based position of the current row among the rows seen (0 when there is none).
     int RecNo() const;
     // Makes row `recNo` (1-based) current.
@@ -146,10 +146,22 @@ Q_SIGNALS:
 
 private:
     friend class TField;
-    const QVariant &currentValue(int index) const;
-    qsizetype bufferRow(int seenRow) const { return m_visible[size_t(seenRow)]; }
+    // The value of field `index` in the row being edited; null when no row is edited.
+    const QVariant *editValue(int index) const
+    {
+        return editing() ? &m_editBuffer[size_t(bufferColumn(index))] : nullptr;
+    }
+    // Whether there is a current row in the buffer to read.
+    bool onBufferRow() const { return RecordCount() > 0 && !m_result.columns.empty(); }
+    QVariant currentValue(int index) const;
+    qsizetype bufferRow(qsizetype seenRow) const
+    {
+        return m_allRows ? seenRow : qsizetype(m_visible[size_t(seenRow)]);
+    }
     int bufferColumn(int index) const;
     void applyFilter();
+    // Drops buffer row `row`, the current row.
+    void removeBufferRow(qsizetype row);
     void moveTo(qsizetype seenIndex);
     void notifyReset();
     void notifyCurrent();
@@ -163,9 +175,11 @@ private:
     std::vector<FieldDef> m_defs;
     std::vector<int> m_defColumns; // result column of each declared field
     mutable std::vector<std::pair<QString, int>> m_fieldIndexCache; // names as callers write them
+    mutable size_t m_lastFieldLookup = 0;
     ResultBuffer m_result;
-    std::vector<qsizetype> m_visible; // buffer rows that pass the filter, in fetch order
-    qsizetype m_current = 0;          // index into m_visible
+    bool m_allRows = true;      // every buffer row is seen, in buffer order (no filter)
+    std::vector<int> m_visible; // else: the buffer rows that pass the filter, in fetch order
+    qsizetype m_current = 0;    // index into m_visible
     bool m_eof = true;
     bool m_bof = true;
     QString m_filter;

@@ -201,62 +201,56 @@ FieldKind kindOf(Oid type)
     }
 }
 
-// The text of a column repeats from row to row (row and column names, formats): the last one
-// read is shared by the rows that hold it.
-struct TextColumn
+// Days of a column repeat from row to row (the report day of every cell): the last one read
+// is remembered with its day number.
+struct DayColumn
 {
-    QByteArray lastUtf8;
-    QString lastText;
-    // Days repeat as well (the report day of every cell).
-    QByteArray lastDayText;
+    QByteArray lastText;
     double lastDay = 0;
-    bool lastDayValid = false;
+    bool lastValid = false;
     bool day(const char *p, int len, double &days)
     {
-        if (lastDayText.size() != len ||
-            std::memcmp(lastDayText.constData(), p, size_t(len)) != 0) {
-            lastDayText = QByteArray(p, len);
+        if (lastText.size() != len || std::memcmp(lastText.constData(), p, size_t(len)) != 0) {
+            lastText = QByteArray(p, len);
             // "yyyy-mm-dd hh:mm:ss" (no fraction: the columns hold whole seconds)
-            lastDayValid = isoToDayNumber(p, len >= 19 ? 19 : len, lastDay);
+            lastValid = isoToDayNumber(p, len >= 19 ? 19 : len, lastDay);
         }
         days = lastDay;
-        return lastDayValid;
-    }
-    QString text(const char *p, int len)
-    {
-        if (lastUtf8.size() == len && std::memcmp(lastUtf8.constData(), p, size_t(len)) == 0)
-            return lastText;
-        lastUtf8 = QByteArray(p, len);
-        lastText = QString::fromUtf8(p, len);
-        return lastText;
+        return lastValid;
     }
 };
 
-QVariant readValue(const char *p, int len, FieldKind kind, TextColumn &column)
+void readValue(const char *p, int len, int column, FieldKind kind, DayColumn &days,
+               ResultBuffer &result, ResultBuffer::Row row)
 {
     switch (kind) {
     case FieldKind::Integer: {
         qint64 value = 0;
         if (len == 1 && (*p == 't' || *p == 'f')) // a boolean
-            return QVariant(qint64(*p == 't'));
-        std::from_chars(p, p + len, value);
-        return QVariant(value);
+            value = *p == 't';
+        else
+            std::from_chars(p, p + len, value);
+        row.setInteger(column, value);
+        return;
     }
     case FieldKind::Number: {
         double value = 0;
         std::from_chars(p, p + len, value);
-        return QVariant(value);
+        row.setNumber(column, value);
+        return;
     }
     case FieldKind::Date: {
-        double days = 0;
-        if (column.day(p, len, days))
-            return QVariant(days);
-        return QVariant(column.text(p, len));
+        double day = 0;
+        if (days.day(p, len, day)) {
+            row.setNumber(column, day);
+            return;
+        }
+        break;
     }
     case FieldKind::Text:
         break;
     }
-    return QVariant(column.text(p, len));
+    result.setText(row, column, p, len);
 }
 
 } // namespace
@@ -591,7 +585,6 @@ void PgBackend::execute(const QString &statement, const std::vector<BoundValue> 
     }
     if (!result || !t.isQuery)
         return;
-    result->clear();
     // The result's columns that are shown: all but the row identity when the statement did not
     // ask for it.
     std::vector<int> source;
@@ -600,32 +593,29 @@ void PgBackend::execute(const QString &statement, const std::vector<BoundValue> 
             source.push_back(c);
     }
     const int columns = int(source.size());
-    result->columns.resize(size_t(columns));
-    std::vector<TextColumn> textColumns(static_cast<size_t>(columns));
+    std::vector<ColumnInfo> info(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        ColumnInfo &info = result->columns[size_t(c)];
         const int s = source[size_t(c)];
-        info.name = QString::fromUtf8(PQfname(r.get(), s)).toUpper();
+        info[size_t(c)].name = QString::fromUtf8(PQfname(r.get(), s)).toUpper();
         const Oid type = PQftype(r.get(), s);
-        info.kind = kindOf(type);
+        info[size_t(c)].kind = kindOf(type);
         const int modifier = PQfmod(r.get(), s);
-        info.size = (type == kVarchar || type == kBpchar) && modifier > 4 ? modifier - 4 : 0;
+        info[size_t(c)].size =
+            (type == kVarchar || type == kBpchar) && modifier > 4 ? modifier - 4 : 0;
     }
-    // Built in place, row by row: no value is made twice.
-    result->values.reserve(size_t(rows) * size_t(columns));
+    result->setColumns(std::move(info));
+    result->reserveRows(rows);
+    std::vector<DayColumn> days(static_cast<size_t>(columns));
     for (int row = 0; row < rows; ++row) {
+        const ResultBuffer::Row values = result->appendRow();
         for (int c = 0; c < columns; ++c) {
             const int s = source[size_t(c)];
-            if (PQgetisnull(r.get(), row, s)) {
-                result->values.emplace_back();
+            if (PQgetisnull(r.get(), row, s))
                 continue;
-            }
-            result->values.push_back(
-                readValue(PQgetvalue(r.get(), row, s), PQgetlength(r.get(), row, s),
-                          result->columns[size_t(c)].kind, textColumns[size_t(c)]));
+            readValue(PQgetvalue(r.get(), row, s), PQgetlength(r.get(), row, s), c,
+                      result->columns[size_t(c)].kind, days[size_t(c)], *result, values);
         }
     }
-    result->rowCount = rows;
 }
 
 void PgBackend::commit()

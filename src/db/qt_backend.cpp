@@ -35,12 +35,6 @@ FieldKind kindOf(const QSqlField &field)
         return FieldKind::Text;
     }
 }
-
-double toDayNumber(const QDateTime &moment)
-{
-    static const QDate zero(1899, 12, 30);
-    return double(zero.daysTo(moment.date())) + moment.time().msecsSinceStartOfDay() / 86400000.0;
-}
 } // namespace
 
 QtSqlBackend::QtSqlBackend(const QString &driver, const LogonParameters &logon)
@@ -99,23 +93,24 @@ void QtSqlBackend::execute(const QString &statement, const std::vector<BoundValu
     m_lastInsertId = query.lastInsertId();
     if (!result || !query.isSelect())
         return;
-    result->clear();
     const QSqlRecord record = query.record();
+    std::vector<ColumnInfo> columns;
     for (int c = 0; c < record.count(); ++c) {
-        result->columns.push_back(
+        columns.push_back(
             {record.fieldName(c).toUpper(), kindOf(record.field(c)), record.field(c).length()});
     }
+    result->setColumns(std::move(columns));
     while (query.next()) {
+        const ResultBuffer::Row row = result->appendRow();
         for (int c = 0; c < record.count(); ++c) {
             const QVariant v = query.value(c);
             if (v.isNull())
-                result->values.emplace_back();
-            else if (result->columns[size_t(c)].kind == FieldKind::Date)
-                result->values.emplace_back(toDayNumber(v.toDateTime()));
+                continue;
+            if (result->columns[size_t(c)].kind == FieldKind::Date)
+                row.setNumber(c, daysFromDateTime(v.toDateTime()));
             else
-                result->values.push_back(v);
+                result->setValue(row, c, v);
         }
-        ++result->rowCount;
     }
 }
 

@@ -13,9 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,91 +105,11 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
-// The values of a result are gathered in blocks of rows and moved into one buffer of the
-// exact size at the end, each block released as soon as it is emptied. A vector grown by
-// doubling would hold its old and new copies at once at every growth, up to twice the result,
-// and keep up to half of its capacity unused after the last one.
-class RowBlocks
-{
-public:
-    explicit RowBlocks(int columns)
-        : m_columns(columns),
-          m_blockRows(std::max<qsizetype>(1, kBlockValues / std::max(columns, 1)))
-    {
-    }
-
-    // The next row's values, all null until they are read.
-    QVariant *appendRow()
-    {
-        ++m_rows;
-        if (m_columns == 0)
-            return nullptr;
-        if (m_blocks.empty() || m_fill == m_blockRows) {
-            m_blocks.emplace_back(size_t(m_blockRows * m_columns));
-            m_fill = 0;
-        }
-        return m_blocks.back().data() + (m_fill++) * m_columns;
-    }
-
-    qsizetype rowCount() const { return m_rows; }
-
-    void moveInto(std::vector<QVariant> &values)
-    {
-        qsizetype remaining = m_rows * m_columns;
-        values.clear();
-        values.reserve(size_t(remaining));
-        for (std::vector<QVariant> &block : m_blocks) {
-            const qsizetype n = std::min(remaining, qsizetype(block.size()));
-            values.insert(values.end(), std::make_move_iterator(block.begin()),
-                          std::make_move_iterator(block.begin() + n));
-            remaining -= n;
-            std::vector<QVariant>().swap(block);
-        }
-        m_blocks.clear();
-    }
-
-private:
-    static constexpr qsizetype kBlockValues = 16384;
-    qsizetype m_columns;
-    qsizetype m_blockRows;
-    qsizetype m_rows = 0;
-    qsizetype m_fill = 0;
-    std::vector<std::vector<QVariant>> m_blocks;
-};
-
 // What the fetch remembers per column.
 class ColumnFetch
 {
 public:
     bool kindKnown = false; // the kind comes from the declared type or the first value
-
-    // The text of a value. Texts that repeat within a column (the names of a report's rows and
-    // columns, formats) are decoded once and then shared by the rows that hold them: the last
-    // few distinct texts are remembered, and a column whose texts hardly repeat stops looking.
-    QString text(const char *p, int len)
-    {
-        if (!m_interning)
-            return QString::fromUtf8(p, len);
-        ++m_lookups;
-        for (Recent &r : m_recent) {
-            if (r.used && r.utf8.size() == len &&
-                std::memcmp(r.utf8.constData(), p, size_t(len)) == 0) {
-                ++m_hits;
-                return r.text;
-            }
-        }
-        if (m_lookups >= 512 && m_hits * 4 < m_lookups) {
-            m_interning = false;
-            m_recent = {};
-            return QString::fromUtf8(p, len);
-        }
-        Recent &slot = m_recent[m_next++ % m_recent.size()];
-        slot.used = true;
-        slot.utf8.resize(len);
-        std::memcpy(slot.utf8.data(), p, size_t(len));
-        slot.text = QString::fromUtf8(p, len);
-        return slot.text;
-    }
 
     // A stored DATE text as a day number; false when it is not one. The cells of a report
     // share one date, so the last text read is remembered with its day.
@@ -211,27 +129,17 @@ public:
     }
 
 private:
-    struct Recent
-    {
-        bool used = false;
-        QByteArray utf8;
-        QString text;
-    };
-    std::array<Recent, 8> m_recent;
-    size_t m_next = 0;
-    qint64 m_lookups = 0;
-    qint64 m_hits = 0;
-    bool m_interning = true;
     QByteArray m_dayText;
     double m_day = 0;
     bool m_dayKnown = false;
     bool m_dayValid = false;
 };
 
-// Reads column `c` of the current row into `out` (null stays null). A DATE column's stored
+// Reads column `c` of the current row into `row` (null stays null). A DATE column's stored
 // text becomes its day number; a column without a declared type takes the kind of its first
 // value that is not NULL.
-void readValue(sqlite3_stmt *stmt, int c, ColumnInfo &info, ColumnFetch &fetch, QVariant &out)
+void readValue(sqlite3_stmt *stmt, int c, ColumnInfo &info, ColumnFetch &fetch,
+               ResultBuffer &result, ResultBuffer::Row row)
 {
     switch (sqlite3_column_type(stmt, c)) {
     case SQLITE_INTEGER:
@@ -240,35 +148,35 @@ void readValue(sqlite3_stmt *stmt, int c, ColumnInfo &info, ColumnFetch &fetch, 
             fetch.kindKnown = true;
         }
         if (info.kind != FieldKind::Date) // a number in a DATE column is not a day: null
-            out = QVariant(qint64(sqlite3_column_int64(stmt, c)));
+            row.setInteger(c, sqlite3_column_int64(stmt, c));
         return;
     case SQLITE_FLOAT:
         if (!fetch.kindKnown) {
             info.kind = FieldKind::Number;
             fetch.kindKnown = true;
         }
-        out = QVariant(sqlite3_column_double(stmt, c));
+        row.setNumber(c, sqlite3_column_double(stmt, c));
         return;
     case SQLITE_TEXT: {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
         const int len = sqlite3_column_bytes(stmt, c);
         double days = 0;
         if (info.kind == FieldKind::Date && fetch.day(p, len, days)) {
-            out = QVariant(days);
+            row.setNumber(c, days);
             return;
         }
         if (!fetch.kindKnown) {
             info.kind = FieldKind::Text;
             fetch.kindKnown = true;
         }
-        out = QVariant(fetch.text(p, len));
+        result.setText(row, c, p, len);
         return;
     }
     case SQLITE_NULL:
         return;
     default: { // BLOB: shown as its bytes
         const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-        out = QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, c)));
+        result.setText(row, c, p, sqlite3_column_bytes(stmt, c));
     }
     }
 }
@@ -522,27 +430,27 @@ void SqliteBackend::execute(const QString &statement, const std::vector<BoundVal
         while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
         }
     } else {
-        result->clear();
-        result->columns.resize(size_t(columns));
+        std::vector<ColumnInfo> info(static_cast<size_t>(columns));
         std::vector<ColumnFetch> fetch(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) {
-            ColumnInfo &info = result->columns[size_t(c)];
-            info.name = QString::fromUtf8(sqlite3_column_name(guard.stmt, c)).toUpper();
+            info[size_t(c)].name = QString::fromUtf8(sqlite3_column_name(guard.stmt, c)).toUpper();
             const char *declared = sqlite3_column_decltype(guard.stmt, c);
-            info.kind = kindFromDeclaredType(declared, info.size);
+            info[size_t(c)].kind = kindFromDeclaredType(declared, info[size_t(c)].size);
             fetch[size_t(c)].kindKnown = declared != nullptr;
         }
-        RowBlocks rows(columns);
+        result->setColumns(std::move(info));
         while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
-            QVariant *row = rows.appendRow();
+            const ResultBuffer::Row row = result->appendRow();
             for (int c = 0; c < columns; ++c)
-                readValue(guard.stmt, c, result->columns[size_t(c)], fetch[size_t(c)], row[c]);
+                readValue(guard.stmt, c, result->columns[size_t(c)], fetch[size_t(c)], *result,
+                          row);
         }
-        result->rowCount = rows.rowCount();
-        rows.moveInto(result->values);
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        if (result)
+            result->clear(); // no rows of a result that failed half-way
         fail(rc);
+    }
     m_changes = t.isQuery ? 0 : sqlite3_changes64(m_handle);
 }
 

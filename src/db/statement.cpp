@@ -50,12 +50,13 @@ QString dayText(double days, const WorkstationFormats &formats)
 
 // The decimal digits of a whole number. Small ones (row and column numbers, codes) fill a
 // grid's every row, so each is written once per thread and then shared.
+constexpr qint64 kSharedIntegers = 1024;
+
 QString integerText(qint64 value)
 {
-    constexpr qint64 kShared = 1024;
-    if (value < 0 || value >= kShared)
+    if (value < 0 || value >= kSharedIntegers)
         return QString::number(value);
-    thread_local std::array<QString, kShared> texts;
+    thread_local std::array<QString, kSharedIntegers> texts;
     QString &text = texts[size_t(value)];
     if (text.isNull())
         text = QString::number(value);
@@ -180,6 +181,47 @@ QString valueText(const QVariant &value, FieldKind kind, const WorkstationFormat
     }
 }
 
+QString valueText(const ResultBuffer &result, qsizetype row, int column, FieldKind kind,
+                  const WorkstationFormats &formats)
+{
+    const ResultBuffer::Cell cell = result.cell(row, column);
+    switch (cell.type) {
+    case ValueType::Null:
+        break;
+    case ValueType::Integer:
+        if (cell.integer() >= 0 && cell.integer() < kSharedIntegers)
+            return integerText(cell.integer());
+        return result.text(cell, column); // a number of this column read again is shared
+    case ValueType::Number:
+        return kind == FieldKind::Date ? dayText(cell.number(), formats)
+                                       : formats.formatNumber(cell.number());
+    case ValueType::Text:
+        return result.text(cell, column);
+    }
+    return {};
+}
+
+qint64 valueInteger(const ResultBuffer &result, qsizetype row, int column, FieldKind kind)
+{
+    const ResultBuffer::Cell cell = result.cell(row, column);
+    switch (cell.type) {
+    case ValueType::Null:
+        break;
+    case ValueType::Integer:
+        return cell.integer();
+    case ValueType::Number:
+        return qint64(kind == FieldKind::Date ? std::floor(cell.number()) : cell.number());
+    case ValueType::Text: {
+        const QString text = result.text(cell, column);
+        const auto parsed = parseInteger(text);
+        if (!parsed)
+            throw EConvertError::notInteger(text);
+        return *parsed;
+    }
+    }
+    return 0;
+}
+
 qint64 valueInteger(const QVariant &value, FieldKind kind, const QString &field)
 {
     if (!value.isValid() || value.isNull())
@@ -207,12 +249,12 @@ void TOracleQuery::Execute()
     Close();
     Backend &backend = m_session->backend();
     backend.execute(statementText(m_sql), m_vars.bound(), &m_result);
-    m_rowsProcessed = m_result.columns.empty() ? backend.rowsAffected() : m_result.rowCount;
+    m_rowsProcessed = m_result.columns.empty() ? backend.rowsAffected() : m_result.rowCount();
 }
 
 void TOracleQuery::Next()
 {
-    if (m_row < m_result.rowCount)
+    if (m_row < m_result.rowCount())
         ++m_row;
 }
 
@@ -235,13 +277,13 @@ int TOracleQuery::column(const QString &name) const
 QString TOracleQuery::FieldText(const QString &name) const
 {
     const int c = column(name);
-    return valueText(m_result.at(m_row, c), m_result.columns[size_t(c)].kind, m_session->formats());
+    return valueText(m_result, m_row, c, m_result.columns[size_t(c)].kind, m_session->formats());
 }
 
 qint64 TOracleQuery::FieldInteger(const QString &name) const
 {
     const int c = column(name);
-    return valueInteger(m_result.at(m_row, c), m_result.columns[size_t(c)].kind, name);
+    return valueInteger(m_result, m_row, c, m_result.columns[size_t(c)].kind);
 }
 
 } // namespace vardel::db

@@ -51,6 +51,10 @@ QString statementText(const QStringList &lines);
 QString valueText(const QVariant &value, FieldKind kind, const WorkstationFormats &formats);
 // A value read as an integer (FieldInteger); `field` names it in the conversion error.
 qint64 valueInteger(const QVariant &value, FieldKind kind, const QString &field);
+// The same for a value of a result where it lies (a result holds no value of another kind).
+QString valueText(const ResultBuffer &result, qsizetype row, int column, FieldKind kind,
+                  const WorkstationFormats &formats);
+qint64 valueInteger(const ResultBuffer &result, qsizetype row, int column, FieldKind kind);
 
 // The local date-time of a day number (days since 30 December 1899, the fraction the time of day).
 QDateTime dateTimeFromDays(double days);
@@ -67,7 +71,7 @@ public:
 
     // Sends the statement; a query's rows are fetched and the first row made current.
     void Execute();
-    bool Eof() const { return m_row >= m_result.rowCount; }
+    bool Eof() const { return m_row >= m_result.rowCount(); }
     void Next();
     void Close();
     qint64 RowsProcessed() const { return m_rowsProcessed; }

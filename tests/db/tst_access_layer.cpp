@@ -389,6 +389,66 @@ private Q_SLOTS:
         QCOMPARE(row, 5000);
     }
 
+    // Rows lie in blocks and share their repeated texts: an edit, an insert before a row and a
+    // delete change only their own row, also in a filtered data set and across blocks, and the
+    // rows keep their order when the filter is switched off.
+    void editsInALargeResultChangeOnlyTheirRow()
+    {
+        TestDatabase db(false);
+        db.exec(QStringLiteral("INSERT INTO NRS_VRSTICE (ID_POROCILA, IDVRSTICE, NAZIV) WITH "
+                               "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                               "i < 6000) SELECT i % 2, i, 'enako' FROM n"));
+        TOracleDataSet set(db.session(), QStringLiteral("odsSIFVrstice"));
+        set.setSQL({QStringLiteral("select N.*, N.rowid from NRS_VRSTICE N"),
+                    QStringLiteral("ORDER BY IDVRSTICE")});
+        set.Open();
+        set.setFilter(QStringLiteral("ID_POROCILA = 1"));
+        set.setFiltered(true);
+        QCOMPARE(set.RecordCount(), 3000);
+        const auto here = [&set] {
+            return set.Field(QStringLiteral("IDVRSTICE")).AsString() + QLatin1Char(' ') +
+                   set.Field(QStringLiteral("NAZIV")).AsString();
+        };
+        set.setRecNo(2001);
+        QCOMPARE(here(), QStringLiteral("4001 enako"));
+        set.setFieldValue(QStringLiteral("NAZIV"), QStringLiteral("drugače"));
+        set.Post();
+        set.Insert(); // before row 4001
+        set.setFieldValue(QStringLiteral("ID_POROCILA"), qint64(1));
+        set.setFieldValue(QStringLiteral("IDVRSTICE"), qint64(7001));
+        set.setFieldValue(QStringLiteral("NAZIV"), QStringLiteral("nova"));
+        set.Post();
+        QCOMPARE(here(), QStringLiteral("7001 nova"));
+        set.Prior();
+        QCOMPARE(here(), QStringLiteral("3999 enako"));
+        set.Next();
+        set.Next();
+        QCOMPARE(here(), QStringLiteral("4001 drugače"));
+
+        set.setFiltered(false);
+        QStringList expected;
+        for (int i = 1; i <= 6000; ++i) {
+            if (i == 4001)
+                expected << QStringLiteral("7001 nova") << QStringLiteral("4001 drugače");
+            else
+                expected << QStringLiteral("%1 enako").arg(i);
+        }
+        QStringList seen;
+        for (set.First(); !set.Eof(); set.Next())
+            seen << here();
+        QCOMPARE(seen, expected);
+
+        set.setRecNo(10);
+        set.Delete();
+        expected.removeAt(9);
+        seen.clear();
+        for (set.First(); !set.Eof(); set.Next())
+            seen << here();
+        QCOMPARE(seen, expected);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from NRS_VRSTICE where NAZIV='enako'")),
+                 QStringLiteral("5998"));
+    }
+
     // Field names are remembered as callers write them; a reopen with other columns must not
     // find a column of the previous statement.
     void fieldNamesFollowTheStatement()
