@@ -11,6 +11,8 @@ packages=(
   gnupg
   xvfb xauth imagemagick fonts-dejavu-core
   libbenchmark-dev
+  dpkg-dev lintian
+  libxlsxwriter-dev unzip
   "$@"
 )
 

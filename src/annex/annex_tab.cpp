@@ -1,8 +1,10 @@
 #include "annex/annex_tab.h"
 
+#include "annex/annex_export.h"
 #include "annex/entry_dialog.h"
 #include "common/errors.h"
 #include "shell/dialogs.h"
+#include "shell/program_folder.h"
 #include "widgets/date_text.h"
 #include "widgets/db_grid.h"
 #include "widgets/form_helpers.h"
@@ -101,6 +103,10 @@ AnnexTab::AnnexTab(WindowContext &context, QWidget *parent)
         {QStringLiteral("DATA_TYPE"), FieldKind::Text, 100, QString(), 0, false},
     });
 
+    // Schemas from the program folder, else from the installed share folder.
+    dmNnpor = std::make_unique<annex::TdmNnpor>(context.session, context.programFolder,
+                                                schemaFolders(context.programFolder));
+
     buildLayout();
     connectHandlers();
 }
@@ -113,8 +119,7 @@ void AnnexTab::buildLayout()
     outer->setContentsMargins(4, 4, 4, 4);
     bXmlNn = makeButton("bXmlNn", QStringLiteral("Xml"), this);
     bXmlNn->setToolTip(QStringLiteral("Generiraj XML datoteko za Nenumerične priloge"));
-    // The annex export is not part of this version: its button stands, disabled.
-    bXmlNn->setEnabled(false);
+    bXmlNn->setAccessibleDescription(bXmlNn->toolTip());
     auto *top = new QHBoxLayout;
     top->addWidget(bXmlNn);
     top->addStretch(1);
@@ -216,6 +221,7 @@ void AnnexTab::buildLayout()
 
 void AnnexTab::connectHandlers()
 {
+    onEvent(m_ctx, bXmlNn, &QPushButton::clicked, this, [this] { bXmlNnClick(); });
     onEvent(m_ctx, bDodajDogNn, &QPushButton::clicked, this,
             [this] { bDodajDogNnClick(bDodajDogNn); });
     onEvent(m_ctx, bSpremeniDogNn, &QPushButton::clicked, this,
@@ -587,6 +593,55 @@ void AnnexTab::bBrisiDogNndet1Click()
     m_store.deleteLine(currentAnnexId(), currentKind(), *line);
     RefreshAnnexValues();
     RefreshAnnexLines();
+}
+
+// --- the export --------------------------------------------------------------------------------
+
+void AnnexTab::bXmlNnClick()
+{
+    // An empty list has no annex to export.
+    if (annexListEmpty())
+        throw Exception(kNoAnnex);
+    annex::AnnexExportOutcome outcome;
+    try {
+        outcome = dmNnpor->run(currentAnnexId());
+    } catch (const annex::EAnnexExportError &e) {
+        showPlace(e.place());
+        throw;
+    }
+    if (!outcome.valid) {
+        if (outcome.place)
+            showPlace(*outcome.place);
+        QString message = QStringLiteral("XML ni v redu!");
+        if (const QString reason = outcome.reason(); !reason.isEmpty())
+            message += QLatin1Char('\n') + reason;
+        Napaka(m_ctx.dialogs, message, QStringLiteral("Ok"));
+        return;
+    }
+    // The number is counted already: a notice left open holds no lock and loses nothing.
+    Napaka(m_ctx.dialogs, QStringLiteral("XML generiran!"), QStringLiteral("Ok"));
+}
+
+void AnnexTab::showPlace(const annex::AnnexPlace &place)
+{
+    // A courtesy next to the export's own message: whatever goes wrong here is left unsaid, so
+    // the message the user reads is the export's.
+    try {
+        if (!annex::isAnnexKind(place.kind) || annexListEmpty())
+            return;
+        if (currentKind() != place.kind) {
+            report_nr->setCurrentIndex(place.kind);
+            report_nrClick();
+        }
+        if (place.line > 0) {
+            const int index = detail_nr->findText(QString::number(place.line));
+            if (index >= 0 && index != detail_nr->currentIndex()) {
+                detail_nr->setCurrentIndex(index);
+                detail_nrClick();
+            }
+        }
+    } catch (...) {
+    }
 }
 
 } // namespace vardel

@@ -10,12 +10,19 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QMenu;
 class QPushButton;
 
 namespace vardel {
+
+namespace annex {
+class TdmNnpor;
+struct AnnexPlace;
+} // namespace annex
 
 class DBGrid;
 class TFDialog;
@@ -50,6 +57,8 @@ public:
     db::TOracleDataSet odsDOGNN;     // the annex list
     db::TOracleDataSet odsDogNnDet;  // the current kind's values
     db::TOracleDataSet odsDogNnDet1; // the current line's values
+    // The data module of the annex export, created with the tab.
+    std::unique_ptr<annex::TdmNnpor> dmNnpor;
 
     // --- handlers ---
     // "Dodaj" or "Spremeni" of the annex list, by the sender.
@@ -65,6 +74,8 @@ public:
     void bdodajNNDet1Click(QObject *sender);
     void Spremeni2Click();
     void bBrisiDogNndet1Click();
+    // "Xml": the current annex as a numbered annex document.
+    void bXmlNnClick();
 
     // --- operations ---
     void ReloadAnnexList();
@@ -94,6 +105,9 @@ private:
     // A stored value changed through the one-field dialog (the grids' "Spremeni").
     void changeStoredValue(db::TOracleDataSet &values, const std::vector<annex::AnnexField> &fields,
                            const QString &idField, bool line);
+
+    // Shows the kind and the line of a failed export, so the user sees which values to mend.
+    void showPlace(const annex::AnnexPlace &place);
 
     WindowContext &m_ctx;
     annex::AnnexStore m_store;

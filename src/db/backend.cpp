@@ -108,6 +108,15 @@ int ResultBuffer::columnIndex(const QString &name) const
     return -1;
 }
 
+bool isEmbeddedDatabasePath(const QString &name)
+{
+    return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+           name.endsWith(QLatin1StringView(".db"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1StringView(".sqlite"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1StringView(".sqlite3"), Qt::CaseInsensitive) ||
+           QFileInfo::exists(name);
+}
+
 void ResultBuffer::clear()
 {
     columns.clear();
@@ -412,13 +421,7 @@ std::unique_ptr<Backend> connectBackend(const LogonParameters &logon)
         return openEmbeddedDatabase(name.mid(7));
     if (isServerDatabaseName(name))
         return std::make_unique<PgBackend>(logon);
-    const bool looksLikeFile = name.contains(QLatin1Char('/')) ||
-                               name.contains(QLatin1Char('\\')) ||
-                               name.endsWith(QLatin1StringView(".db"), Qt::CaseInsensitive) ||
-                               name.endsWith(QLatin1StringView(".sqlite"), Qt::CaseInsensitive) ||
-                               name.endsWith(QLatin1StringView(".sqlite3"), Qt::CaseInsensitive) ||
-                               QFileInfo::exists(name);
-    if (looksLikeFile)
+    if (isEmbeddedDatabasePath(name))
         return openEmbeddedDatabase(name);
     // An Oracle name: the OCI driver where a site has one, else an ODBC data source.
     if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))

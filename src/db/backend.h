@@ -219,11 +219,18 @@ struct LogonParameters
     QString database;
     QString username;
     QString password;
+    // Called every few tens of milliseconds while a server is being reached (the window keeps
+    // painting); empty: the wait is silent.
+    std::function<void()> whileWaiting;
 };
 
 // Connects to the database named by the logon parameters: a file path or "sqlite:PATH" is the
 // embedded database, "postgresql://..." a server, anything else an Oracle name reached through
 // an installed Qt driver. Throws EOracleError with a clear text when that is not possible.
 std::unique_ptr<Backend> connectBackend(const LogonParameters &logon);
+
+// True when connectBackend takes `name` (without "sqlite:") for the path of an embedded
+// database file.
+bool isEmbeddedDatabasePath(const QString &name);
 
 } // namespace vardel::db

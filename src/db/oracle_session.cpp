@@ -15,7 +15,7 @@ TOracleSession::~TOracleSession() = default;
 void TOracleSession::LogOn()
 {
     LogOff();
-    m_backend = connectBackend({LogonDatabase, LogonUsername, LogonPassword});
+    m_backend = connectBackend({LogonDatabase, LogonUsername, LogonPassword, WhileConnecting});
 }
 
 void TOracleSession::LogOff()

@@ -21,6 +21,8 @@ public:
     QString LogonDatabase;
     QString LogonUsername;
     QString LogonPassword;
+    // Called while a server database is being reached at logon (see LogonParameters).
+    std::function<void()> WhileConnecting;
 
     // Connects with the logon values. Throws EOracleError with the reason when it cannot.
     void LogOn();

@@ -12,8 +12,10 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -305,6 +307,52 @@ PgBackend::PgBackend(const LogonParameters &logon, Schema schema)
                     .arg(user.isEmpty() ? QString() : user + QLatin1Char('@'),
                          host.isEmpty() ? QStringLiteral("localhost") : host,
                          port.isEmpty() ? QString() : QLatin1Char(':') + port, QString(), dbname);
+
+    // The server is asked first on a thread of its own, so that a server that does not answer
+    // costs a bounded wait during which the window keeps painting; the connection itself is
+    // then quick.
+    {
+        QStringList keys = {QStringLiteral("host"), QStringLiteral("port"),
+                            QStringLiteral("dbname"), QStringLiteral("user")};
+        QStringList values = {host, port, dbname, user};
+        for (const QString &option : extra) {
+            keys << option.section(QLatin1Char('='), 0, 0);
+            values << option.section(QLatin1Char('='), 1);
+        }
+        std::vector<QByteArray> keyBytes, valueBytes;
+        std::vector<const char *> keyPointers, valuePointers;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (values[i].isEmpty())
+                continue;
+            keyBytes.push_back(keys[i].toUtf8());
+            valueBytes.push_back(values[i].toUtf8());
+        }
+        for (size_t i = 0; i < keyBytes.size(); ++i) {
+            keyPointers.push_back(keyBytes[i].constData());
+            valuePointers.push_back(valueBytes[i].constData());
+        }
+        keyPointers.push_back(nullptr);
+        valuePointers.push_back(nullptr);
+        auto answer = std::async(std::launch::async, [&] {
+            return PQpingParams(keyPointers.data(), valuePointers.data(), 0);
+        });
+        while (answer.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready) {
+            if (logon.whileWaiting)
+                logon.whileWaiting();
+        }
+        switch (answer.get()) {
+        case PQPING_NO_RESPONSE:
+            throw EOracleError(QStringLiteral("Povezava z bazo \"%1\" ni mogoča: strežnik se ne "
+                                              "odziva (ne teče ali ni dosegljiv).")
+                                   .arg(m_display));
+        case PQPING_REJECT:
+            throw EOracleError(QStringLiteral("Povezava z bazo \"%1\" ni mogoča: strežnik zavrača "
+                                              "povezave (se zaganja ali ustavlja).")
+                                   .arg(m_display));
+        default:
+            break; // answered (or the parameters are for the driver to judge)
+        }
+    }
 
     m_connectionName = QStringLiteral("vardel-pg-%1").arg(connectionCounter.fetchAndAddOrdered(1));
     {

@@ -107,23 +107,6 @@ void rewrite(const Rewrite &r, qsizetype begin, qsizetype end, QString &out)
 // ---------------------------------------------------------------------------------------------
 // Values
 
-bool readInt(const char *p, int count, int &out)
-{
-    int v = 0;
-    for (int i = 0; i < count; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-        v = v * 10 + (p[i] - '0');
-    }
-    out = v;
-    return true;
-}
-
-bool isIsoDate(const char *p, int len)
-{
-    return len >= 10 && p[4] == '-' && p[7] == '-';
-}
-
 QString textArg(sqlite3_value *v)
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
@@ -160,17 +143,10 @@ bool textToNumber(const WorkstationFormats &formats, const QString &text, double
 // Parses a day in the stored form or in the workstation's short date form.
 bool anyDateToIso(const WorkstationFormats &formats, sqlite3_value *v, QString &iso)
 {
-    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-    const int len = sqlite3_value_bytes(v);
-    double days = 0;
-    if (p && isIsoDate(p, len) && isoToDayNumber(p, len, days)) {
-        iso = QString::fromUtf8(p, len);
-        return true;
-    }
-    auto moment = formats.parseDateTime(QString::fromUtf8(p, len));
-    if (!moment)
+    const std::optional<QString> day = sql::storedDay(textArg(v), formats);
+    if (!day)
         return false;
-    iso = isoFromDateTime(*moment);
+    iso = *day;
     return true;
 }
 
@@ -432,58 +408,20 @@ void fnOraNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_double(ctx, number);
 }
 
-// Key of a stored or short-form day, comparable as bytes: "yyyymmddhhmmss".
-bool dateKey(const WorkstationFormats &formats, const char *p, int len, char key[15])
-{
-    int y, m, d, hh = 0, mi = 0, ss = 0;
-    if (isIsoDate(p, len)) {
-        if (!readInt(p, 4, y) || !readInt(p + 5, 2, m) || !readInt(p + 8, 2, d))
-            return false;
-        if (len >= 19 &&
-            (!readInt(p + 11, 2, hh) || !readInt(p + 14, 2, mi) || !readInt(p + 17, 2, ss)))
-            return false;
-    } else {
-        auto moment = formats.parseDateTime(QString::fromUtf8(p, len));
-        if (!moment)
-            return false;
-        y = moment->date().year();
-        m = moment->date().month();
-        d = moment->date().day();
-        hh = moment->time().hour();
-        mi = moment->time().minute();
-        ss = moment->time().second();
-    }
-    auto put = [&key](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            key[at + i] = char('0' + value % 10);
-    };
-    put(0, y, 4);
-    put(4, m, 2);
-    put(6, d, 2);
-    put(8, hh, 2);
-    put(10, mi, 2);
-    put(12, ss, 2);
-    return true;
-}
-
-// Collation of DATE columns: compares stored days and days in the short date form as days.
+// Collation of DATE columns in databases of the first version (needed to read and upgrade
+// them): stored days and days in the short date form compare as days, and before any other text.
 int collateOraDate(void *user, int la, const void *a, int lb, const void *b)
 {
-    const auto *pa = static_cast<const char *>(a);
-    const auto *pb = static_cast<const char *>(b);
-    if (la >= 10 && lb >= 10 && isIsoDate(pa, la) && isIsoDate(pb, lb)) {
-        const int c = std::memcmp(pa, pb, size_t(std::min(la, lb)));
-        return c != 0 ? c : la - lb;
-    }
     const auto &formats = *static_cast<const WorkstationFormats *>(user);
-    char ka[15], kb[15];
-    const bool oka = dateKey(formats, pa, la, ka);
-    const bool okb = dateKey(formats, pb, lb, kb);
-    if (oka && okb)
-        return std::memcmp(ka, kb, 14);
-    if (oka != okb)
-        return oka ? -1 : 1; // readable days before anything else
-    const int c = std::memcmp(pa, pb, size_t(std::min(la, lb)));
+    const QByteArray ba = QByteArray::fromRawData(static_cast<const char *>(a), la);
+    const QByteArray bb = QByteArray::fromRawData(static_cast<const char *>(b), lb);
+    const std::optional<QString> da = sql::storedDay(QString::fromUtf8(ba), formats);
+    const std::optional<QString> db = sql::storedDay(QString::fromUtf8(bb), formats);
+    if (da && db) // the stored form sorts as days
+        return da->compare(*db);
+    if (bool(da) != bool(db))
+        return da ? -1 : 1;
+    const int c = std::memcmp(ba.constData(), bb.constData(), size_t(std::min(la, lb)));
     return c != 0 ? c : la - lb;
 }
 

@@ -33,6 +33,22 @@ QString counterAdvanceStatement(const QString &yy)
            yy + QStringLiteral("' ");
 }
 
+QStringList counterQueryStatement(const QString &yy)
+{
+    return {
+        QStringLiteral(" SELECT NZV, (select NVL(MAX(ID_POROCILA),-1)+1 FROM NRS_DOG "),
+        QStringLiteral(" WHERE ID_POROCILA_PARENT=0 "),
+        QStringLiteral(" ) AS MAXIdPor, (select KRT from NRS_SIF WHERE SSF='Porocila' and  "
+                       "SIF=0) as PorNZV, "),
+        QStringLiteral(" (select NZV from NRS_SIF WHERE SSF='MatSteZav') as MatSteZav, "),
+        QStringLiteral(" (select Cast(NZV as Integer) from NRS_SIF WHERE SSF='StDatoteke' and "
+                       "KRT='") +
+            yy + QStringLiteral("') as MaxStDat "),
+        QStringLiteral(" FROM NRS_SIF "),
+        QStringLiteral(" where SSF='OznakaZavezanca' "),
+    };
+}
+
 bool ensureCounterRow(db::TOracleSession &session, db::TOracleDataSet &scratch, const QString &yy)
 {
     const auto missing = [&] {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace vardel::db {
 class TOracleSession;
@@ -30,6 +31,11 @@ QString counterSelectStatement(const QString &yy);
 QString counterInsertStatement(const QString &yy);
 // " UPDATE NRS_SIF set NZV = CAST((CAST(NZV as INTEGER)+1) as VARCHAR(50)) WHERE ... "
 QString counterAdvanceStatement(const QString &yy);
+
+// The seven lines of the counter query: the year's counter (column MaxStDat) and the code
+// list's registration number (column MatSteZav), with the columns NZV, MAXIdPor and PorNZV
+// that the exports do not use.
+QStringList counterQueryStatement(const QString &yy);
 
 // Makes sure the year's counter row exists: runs the select through the scratch data set
 // (closed first, its statement and binds replaced) and, when it finds no row, looks again in a

@@ -52,32 +52,6 @@ QString closedDataSetMessage(const db::TOracleDataSet &set)
     return set.name().isEmpty() ? text : set.name() + QStringLiteral(": ") + text;
 }
 
-// The first character of a text that an XML document cannot carry (a control character other
-// than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate), or 0 when none.
-// Written into the document, such a character would make the schema check fail with a line
-// of the XML that tells the clerk nothing.
-char32_t characterXmlCannotCarry(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xfffe || c == 0xffff)
-            return c;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            ++i;
-            continue;
-        }
-        if (QChar::isSurrogate(c))
-            return c;
-    }
-    return 0;
-}
-
-QString codePoint(char32_t c)
-{
-    return QStringLiteral("U+") + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper();
-}
-
 // Bound grids stop following the walk while it runs, and follow again afterwards, also when
 // the walk stops with an error.
 class ControlsDisabled
@@ -145,23 +119,6 @@ QStringList cellStatementHead()
                        "V.ID_POROCILA=D.POROCILO"),
         QStringLiteral("JOIN NRS_Stolpci S  ON D.IDSTOLPCA=S.IDSTOLPCA AND "
                        "S.ID_POROCILA=D.POROCILO"),
-    };
-}
-
-// The seven lines that read the registration number and the counter.
-QStringList headerDataStatement(const QString &yy)
-{
-    return {
-        QStringLiteral(" SELECT NZV, (select NVL(MAX(ID_POROCILA),-1)+1 FROM NRS_DOG "),
-        QStringLiteral(" WHERE ID_POROCILA_PARENT=0 "),
-        QStringLiteral(" ) AS MAXIdPor, (select KRT from NRS_SIF WHERE SSF='Porocila' and  "
-                       "SIF=0) as PorNZV, "),
-        QStringLiteral(" (select NZV from NRS_SIF WHERE SSF='MatSteZav') as MatSteZav, "),
-        QStringLiteral(" (select Cast(NZV as Integer) from NRS_SIF WHERE SSF='StDatoteke' and "
-                       "KRT='") +
-            yy + QStringLiteral("') as MaxStDat "),
-        QStringLiteral(" FROM NRS_SIF "),
-        QStringLiteral(" where SSF='OznakaZavezanca' "),
     };
 }
 
@@ -243,9 +200,9 @@ private:
     // Names and codes come as u""_s literals: no conversion per checked value.
     QString check(const QString &name, const QString &value, const QString &code) const
     {
-        if (const char32_t c = characterXmlCannotCarry(value))
+        if (const char32_t c = xml::characterXmlCannotCarry(value))
             throw EFormatError(u"Napaka! Polje '%1' vsebuje znak %2, ki ga dokument XML ne "
-                               u"dovoli."_s.arg(name, codePoint(c)));
+                               u"dovoli."_s.arg(name, xml::codePointText(c)));
         return ProveraFormata(name, value, code, m_formats);
     }
 
@@ -334,6 +291,7 @@ private:
             if (!list)
                 list.emplace(listOf());
             writeCell(list->Add(), fields, report, false);
+            m_owner.report(ExportProgress::Step::Cells);
         }
     }
 
@@ -414,6 +372,7 @@ private:
             if (!list)
                 list.emplace(porocilo.PorociloPostavke());
             writeCell(list->Add(), fields, report, true);
+            m_owner.report(ExportProgress::Step::Cells);
         }
     }
 
@@ -476,10 +435,10 @@ private:
         }
         case u'T': {
             const QString text = f.text.AsString();
-            if (const char32_t c = characterXmlCannotCarry(text))
+            if (const char32_t c = xml::characterXmlCannotCarry(text))
                 throw atCell(
                     EFormatError(where() + u"besedilo vsebuje znak %1, ki ga dokument XML ne "
-                                           u"dovoli."_s.arg(codePoint(c))));
+                                           u"dovoli."_s.arg(xml::codePointText(c))));
             item.VrednostPostavke().setTekstnaVrednost(text);
             break;
         }
@@ -495,9 +454,9 @@ private:
 };
 
 NumericExport::NumericExport(db::TOracleSession &session, QString outputFolder,
-                             QString schemaFolder, Clock clock)
+                             QStringList schemaFolders, Clock clock)
     : m_session(session), m_outputFolder(std::move(outputFolder)),
-      m_schemaFolder(std::move(schemaFolder)), m_clock(std::move(clock))
+      m_schemaFolders(std::move(schemaFolders)), m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentDateTime(); };
@@ -531,6 +490,14 @@ NumericExport::NumericExport(db::TOracleSession &session, QString outputFolder,
 
 NumericExport::~NumericExport() = default;
 
+void NumericExport::report(ExportProgress::Step step)
+{
+    if (step == ExportProgress::Step::Cells)
+        ++m_cellsWritten;
+    if (m_progress)
+        m_progress(ExportProgress{step, m_cellsWritten});
+}
+
 ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDataSet &headerCells)
 {
     m_session.Commit();
@@ -550,7 +517,7 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     ensureCounterRow(m_session, osn, yy);
 
     osn.Close();
-    osn.setSQL(headerDataStatement(yy));
+    osn.setSQL(counterQueryStatement(yy));
     osn.ClearBinds();
     osn.Open();
     // The file name carries the same registration number as the document, whole.
@@ -566,15 +533,18 @@ ExportOutcome NumericExport::run(const NumericExportInput &input, db::TOracleDat
     root.setCreationTime(now.time().toString(QStringLiteral("HH:mm:ss")));
     root.setVersion(QStringLiteral("2.0"));
 
+    m_cellsWritten = 0;
     Builder(*this, input, root).build(headerCells);
     // Validated before the number is taken: the database stays locked only for the short
     // step that takes the number and writes the file. The tree is checked as it stands (its
     // text would give the same verdict); then its text is made once, and the tree is freed
     // before the file is written.
+    report(ExportProgress::Step::Validation);
     const xml::ValidationResult validation =
-        xml::SchemaValidator(m_schemaFolder).validate(*document);
+        xml::SchemaValidator(m_schemaFolders).validate(*document);
     const QByteArray text = document->toXml();
     document.reset();
+    report(ExportProgress::Step::Saving);
 
     const ExportedFile file = saveNumbered(
         m_session, *m_uBrojac, *m_osnPodatki,

@@ -6,7 +6,7 @@
 //
 // A caller runs it and shows the notice:
 //
-//   NumericExport exporter(session, programFolder, programFolder);
+//   NumericExport exporter(session, programFolder, schemaFolders(programFolder));
 //   const ExportOutcome outcome = exporter.run(input, odsPorocilo_Details);
 //   ... notice "XML generiran!" when outcome.valid (the counter has moved on already),
 //   ... else "XML ni v redu!" (outcome.errors say why, the counter stays)
@@ -61,16 +61,36 @@ std::unique_ptr<db::TOracleDataSet> createPorociloDetails(db::TOracleSession &se
 // Declares that statement, its binds and fields on a data set (the tab's two cell lists).
 void declarePorociloDetails(db::TOracleDataSet &set);
 
+// How far a running export has come, for a status line.
+struct ExportProgress
+{
+    enum class Step
+    {
+        Cells,      // building the document; `cells` written so far
+        Validation, // the document is checked against its schema
+        Saving      // the number is taken and the file written
+    };
+    Step step = Step::Cells;
+    qint64 cells = 0;
+};
+
 class NumericExport
 {
 public:
     using Clock = std::function<QDateTime()>;
+    using ProgressHandler = std::function<void(const ExportProgress &)>;
 
     // Files go into `outputFolder` (the program's folder); the schema VARDEL2.xsd is read from
-    // `schemaFolder`. `clock` gives the moment of the export (creation date and time, the
-    // counter's year); the current local time when empty.
-    NumericExport(db::TOracleSession &session, QString outputFolder, QString schemaFolder,
+    // the first of `schemaFolders` that holds it. `clock` gives the moment of the export
+    // (creation date and time, the counter's year); the current local time when empty.
+    NumericExport(db::TOracleSession &session, QString outputFolder, QStringList schemaFolders,
                   Clock clock = {});
+    NumericExport(db::TOracleSession &session, QString outputFolder, const QString &schemaFolder,
+                  Clock clock = {})
+        : NumericExport(session, std::move(outputFolder), QStringList{schemaFolder},
+                        std::move(clock))
+    {
+    }
     ~NumericExport();
     NumericExport(const NumericExport &) = delete;
     NumericExport &operator=(const NumericExport &) = delete;
@@ -89,17 +109,23 @@ public:
     // on.
     ExportOutcome run(const NumericExportInput &input, db::TOracleDataSet &headerCells);
 
+    // Called after every cell written and when a later step begins; none by default.
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+
     // The data sets the export leaves behind, on their last rows.
     db::TOracleDataSet &odsSubPorocilo_DOGXML() { return *m_subHeaders; }
     db::TOracleDataSet &odsSubPorocilo_DetailsXML() { return *m_subCells; }
 
 private:
     class Builder;
+    void report(ExportProgress::Step step);
 
     db::TOracleSession &m_session;
     QString m_outputFolder;
-    QString m_schemaFolder;
+    QStringList m_schemaFolders;
     Clock m_clock;
+    ProgressHandler m_progress;
+    qint64 m_cellsWritten = 0;
     std::unique_ptr<db::TOracleDataSet> m_osnPodatki; // the scratch set, statement replaced
     std::unique_ptr<db::TOracleDataSet> m_subHeaders;
     std::unique_ptr<db::TOracleDataSet> m_subCells;

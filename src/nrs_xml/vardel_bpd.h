@@ -1,16 +1,9 @@
 #pragma once
 // Binding classes of the numeric report document (root NRSRoot): one class per element type,
-// with one accessor per attribute or child element. They are handles on the elements of an
-// xml::Document: copying one copies the handle, and a handle stays valid while its document
-// lives and the element is not deleted from a collection.
-//
-// Writing a member creates its element (or attribute) the first time and replaces its text
-// afterwards, so the order of first writes is the document order. Reading a child element
-// member creates the child when it is missing; reading a text or attribute member never
-// creates anything and gives empty text (or, for a number, a conversion error) when absent.
-// Unsigned integer members are written as decimal digits.
+// with one accessor per attribute or child element, over the binding base of xml_binding.h
+// (handles on the elements of an xml::Document).
 
-#include "xml/xml_document.h"
+#include "xml/xml_binding.h"
 
 #include <QString>
 
@@ -20,79 +13,9 @@ namespace vardel::nrs {
 inline constexpr char kNRSRootName[] = "NRSRoot";
 inline constexpr char kNRSSchemaFile[] = "VARDEL2.xsd";
 
-// Base of every binding class: member access on the bound element.
-class TXMLNode
-{
-public:
-    TXMLNode() = default;
-    explicit TXMLNode(xml::Element element) : m_element(element) {}
-
-    xml::Element element() const { return m_element; }
-    bool isNull() const { return m_element.isNull(); }
-
-protected:
-    QString textMember(const char *name) const;
-    void setTextMember(const char *name, const QString &value);
-    // Throws EConvertError when the text is not an unsigned number.
-    quint32 uintMember(const char *name) const;
-    void setUIntMember(const char *name, quint32 value);
-    QString attributeMember(const char *name) const;
-    void setAttributeMember(const char *name, const QString &value);
-    quint32 uintAttribute(const char *name) const;
-    void setUIntAttribute(const char *name, quint32 value);
-    // The child of that name bound to T, created when missing.
-    template <class T> T elementMember(const char *name) const
-    {
-        return T(m_element.child(QLatin1String(name)));
-    }
-
-private:
-    xml::Element m_element;
-};
-
-// Base of the list elements: their items are the children with the item tag; other children
-// are not counted, deleted or cleared. An index outside the items throws EListError.
-class TXMLNodeCollection : public TXMLNode
-{
-public:
-    int Count() const;
-    // Removes the item at a 0-based index.
-    void Delete(int index);
-    // Removes the given item; returns the index it had, or -1 when it is not an item here.
-    int Remove(const TXMLNode &item);
-    // Removes every item.
-    void Clear();
-    const QString &ItemTag() const { return m_itemTag; }
-
-protected:
-    TXMLNodeCollection(xml::Element element, const char *itemTag)
-        : TXMLNode(element), m_itemTag(QLatin1String(itemTag)), m_itemName(itemTag)
-    {
-    }
-    xml::Element itemAt(int index) const;
-    xml::Element addItem();
-    xml::Element insertItem(int index);
-
-private:
-    QString m_itemTag;
-    QByteArray m_itemName; // the same, as the document keeps it
-};
-
-// A list element whose items are bound to Item.
-template <class Item> class TXMLCollection : public TXMLNodeCollection
-{
-public:
-    // The item at a 0-based index.
-    Item Items(int index) const { return Item(itemAt(index)); }
-    Item operator[](int index) const { return Items(index); }
-    // Appends a new item after the existing children.
-    Item Add() { return Item(addItem()); }
-    // A new item placed before the item at `index` (index == Count() appends).
-    Item Insert(int index) { return Item(insertItem(index)); }
-
-protected:
-    using TXMLNodeCollection::TXMLNodeCollection;
-};
+using xml::TXMLCollection;
+using xml::TXMLNode;
+using xml::TXMLNodeCollection;
 
 // VrednostPostavke: the value of one cell, exactly one of its members is written.
 class TXMLVrednostPostavkeType : public TXMLNode

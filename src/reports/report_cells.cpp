@@ -21,17 +21,6 @@ namespace vardel {
 
 using db::BindKind;
 
-struct ReportsTab::CellTarget
-{
-    db::TOracleDataSet &cells;
-    std::function<qint64()> kind;   // report kind whose rows and columns are offered
-    std::function<qint64()> number; // ID_POROCILA of a new cell
-    // The last inserted value: " , 0 " for a header's cells, " , " + header number for a
-    // sub-report's cells.
-    std::function<QString()> lastValue;
-    bool parentCondition; // the change statement ends with "AND ID_POROCILA_PARENT=0"
-};
-
 ReportsTab::CellTarget ReportsTab::headerCells()
 {
     return {odsPorocilo_Details, [this] { return selectedCode(cbSkpPorocila); },

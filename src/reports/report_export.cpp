@@ -5,6 +5,7 @@
 #include "nrs_xml/numeric_export.h"
 #include "reports/reports_tab.h"
 #include "shell/dialogs.h"
+#include "shell/program_folder.h"
 #include "widgets/date_picker.h"
 #include "widgets/db_grid.h"
 
@@ -31,7 +32,8 @@ void ReportsTab::Button1Click()
     input.formText = cbPorOblika->currentText();
     input.matSteZav = m_ctx.values.MatSteZav;
 
-    nrs::NumericExport exporter(m_ctx.session, m_ctx.programFolder, m_ctx.programFolder);
+    nrs::NumericExport exporter(m_ctx.session, m_ctx.programFolder,
+                                schemaFolders(m_ctx.programFolder));
     odsPorocilo_Details.DisableControls();
     nrs::ExportOutcome outcome;
     try {

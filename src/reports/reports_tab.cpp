@@ -82,6 +82,23 @@ QString cellKeys()
     return QStringLiteral("Insert: dodaj celico, Enter: spremeni celico, Delete: briši celico");
 }
 
+// The spreadsheet entries of a cell grid's menu, after a separator; their access keys (K, P, U,
+// I) choose them in the open menu.
+void addSpreadsheetActions(QMenu *menu, const QString &prefix, QAction *&copy, QAction *&paste,
+                           QAction *&import, QAction *&exportTo)
+{
+    menu->addSeparator();
+    copy = menu->addAction(QStringLiteral("&Kopiraj celice"));
+    copy->setObjectName(prefix + QStringLiteral("Kopiraj"));
+    paste = menu->addAction(QStringLiteral("&Prilepi"));
+    paste->setObjectName(prefix + QStringLiteral("Prilepi"));
+    paste->setShortcut(QKeySequence::Paste);
+    import = menu->addAction(QStringLiteral("&Uvozi iz CSV ..."));
+    import->setObjectName(prefix + QStringLiteral("Uvoz"));
+    exportTo = menu->addAction(QStringLiteral("&Izvozi v CSV ali XLSX ..."));
+    exportTo->setObjectName(prefix + QStringLiteral("Izvoz"));
+}
+
 QString currentYear2()
 {
     return QDate::currentDate().toString(QStringLiteral("yy"));
@@ -220,6 +237,9 @@ void ReportsTab::buildLayout()
     dbgPorocilo_Details->setAccessibleDescription(cellKeys());
     dbgPorocilo_Details->setDataSet(&odsPorocilo_Details);
     headerRow->addWidget(dbgPorocilo_Details, 1);
+    bPorIzvoz = button("bPorIzvoz", QStringLiteral("Izvoz ..."), pPorocilo);
+    bPorIzvoz->setAccessibleName(QStringLiteral("Izvoz celic poročila"));
+    headerRow->addWidget(bPorIzvoz, 0, Qt::AlignTop);
     upper->addLayout(headerRow, 1);
 
     pmPorocilo = new QMenu(this);
@@ -230,6 +250,8 @@ void ReportsTab::buildLayout()
     mPorDel = pmPorocilo->addAction(QStringLiteral("Briši"));
     mPorDel->setObjectName(QStringLiteral("mPorDel"));
     mPorDel->setShortcut(QKeySequence(Qt::Key_Delete));
+    addSpreadsheetActions(pmPorocilo, QStringLiteral("mPor"), mPorKopiraj, mPorPrilepi, mPorUvoz,
+                          mPorIzvoz);
 
     // --- lower half ---
     pSubPorocilo = new QWidget(split);
@@ -297,6 +319,9 @@ void ReportsTab::buildLayout()
     dbgSubPorocilo_Details->setAccessibleDescription(cellKeys());
     dbgSubPorocilo_Details->setDataSet(&odsSubPorocilo_Details);
     subRow->addWidget(dbgSubPorocilo_Details, 1);
+    bSubPorIzvoz = button("bSubPorIzvoz", QStringLiteral("Izvoz ..."), pSubPorocilo);
+    bSubPorIzvoz->setAccessibleName(QStringLiteral("Izvoz celic podporočila"));
+    subRow->addWidget(bSubPorIzvoz, 0, Qt::AlignTop);
     lower->addLayout(subRow, 1);
 
     pmSubPorocilo = new QMenu(this);
@@ -307,6 +332,8 @@ void ReportsTab::buildLayout()
     mSubPorDel = pmSubPorocilo->addAction(QStringLiteral("Briši"));
     mSubPorDel->setObjectName(QStringLiteral("mSubPorDel"));
     mSubPorDel->setShortcut(QKeySequence(Qt::Key_Delete));
+    addSpreadsheetActions(pmSubPorocilo, QStringLiteral("mSubPor"), mSubPorKopiraj, mSubPorPrilepi,
+                          mSubPorUvoz, mSubPorIzvoz);
 
     // The menus are the grids' context menus; their keys work while the grid has the focus.
     for (auto [grid, menu] : {std::pair{dbgPorocilo_Details, pmPorocilo},
@@ -348,6 +375,10 @@ void ReportsTab::buildLayout()
     setTabOrder(bKopija, bBrisi);
     setTabOrder(bBrisi, bSubPorociloShrani);
     setTabOrder(bSubPorociloShrani, dbgSubPorocilo_Details);
+    setTabOrder(dbgPorocilo_Details, bPorIzvoz);
+    setTabOrder(dbgSubPorocilo_Details, bSubPorIzvoz);
+    bPorIzvoz->setEnabled(false);
+    bSubPorIzvoz->setEnabled(false);
 }
 
 void ReportsTab::connectHandlers()
@@ -407,6 +438,18 @@ void ReportsTab::connectHandlers()
     onEvent(m_ctx, dbgSubPorocilo_Details, &DBGrid::rowActivated, this,
             [this] { mSubPorAddClick(dbgSubPorocilo_Details); });
     onEvent(m_ctx, mSubPorDel, &QAction::triggered, this, [this] { mSubPorDelClick(); });
+    for (const bool sub : {false, true}) {
+        onEvent(m_ctx, sub ? mSubPorKopiraj : mPorKopiraj, &QAction::triggered, this,
+                [this, sub] { copyCells(sub); });
+        onEvent(m_ctx, sub ? mSubPorPrilepi : mPorPrilepi, &QAction::triggered, this,
+                [this, sub] { pasteCells(sub); });
+        onEvent(m_ctx, sub ? mSubPorUvoz : mPorUvoz, &QAction::triggered, this,
+                [this, sub] { importCells(sub); });
+        onEvent(m_ctx, sub ? mSubPorIzvoz : mPorIzvoz, &QAction::triggered, this,
+                [this, sub] { exportCells(sub); });
+        onEvent(m_ctx, sub ? bSubPorIzvoz : bPorIzvoz, &QPushButton::clicked, this,
+                [this, sub] { exportCells(sub); });
+    }
 }
 
 bool ReportsTab::eventFilter(QObject *watched, QEvent *event)
@@ -474,6 +517,17 @@ void ReportsTab::updateCellMenus()
     mPorDel->setEnabled(odsPorocilo_Details.Active() && !odsPorocilo_Details.IsEmpty());
     mSubPorAdd->setEnabled(odsSubPorocilo_Details.Active());
     mSubPorDel->setEnabled(odsSubPorocilo_Details.Active() && !odsSubPorocilo_Details.IsEmpty());
+    // Cells are taken where they can be added, and given where there are any.
+    mPorPrilepi->setEnabled(mPorAdd->isEnabled());
+    mPorUvoz->setEnabled(mPorAdd->isEnabled());
+    mSubPorPrilepi->setEnabled(mSubPorAdd->isEnabled());
+    mSubPorUvoz->setEnabled(mSubPorAdd->isEnabled());
+    mPorKopiraj->setEnabled(mPorDel->isEnabled());
+    mPorIzvoz->setEnabled(mPorDel->isEnabled());
+    bPorIzvoz->setEnabled(mPorDel->isEnabled());
+    mSubPorKopiraj->setEnabled(mSubPorDel->isEnabled());
+    mSubPorIzvoz->setEnabled(mSubPorDel->isEnabled());
+    bSubPorIzvoz->setEnabled(mSubPorDel->isEnabled());
     bBrisi->setEnabled(subReportDeletable());
 }
 

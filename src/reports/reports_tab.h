@@ -25,6 +25,10 @@ class DBGrid;
 namespace nrs {
 struct ExportCell;
 }
+namespace cells {
+struct CellReport;
+struct SourceCells;
+} // namespace cells
 
 class ReportsTab : public QWidget
 {
@@ -49,6 +53,12 @@ public:
     QMenu *pmPorocilo;
     QAction *mPorAdd; // "Dodaj" (Insert)
     QAction *mPorDel; // "Briši" (Delete)
+    // Cells from and to a spreadsheet (the same four in the sub-report's menu).
+    QAction *mPorKopiraj;   // "Kopiraj celice": all listed cells to the clipboard
+    QAction *mPorPrilepi;   // "Prilepi" (Ctrl+V)
+    QAction *mPorUvoz;      // "Uvozi iz CSV ..."
+    QAction *mPorIzvoz;     // "Izvozi v CSV ali XLSX ..."
+    QPushButton *bPorIzvoz; // "Izvoz ..." beside the grid
 
     // --- lower half: sub-reports ---
     QWidget *pSubPorocilo;
@@ -70,6 +80,11 @@ public:
     QMenu *pmSubPorocilo;
     QAction *mSubPorAdd;
     QAction *mSubPorDel;
+    QAction *mSubPorKopiraj;
+    QAction *mSubPorPrilepi;
+    QAction *mSubPorUvoz;
+    QAction *mSubPorIzvoz;
+    QPushButton *bSubPorIzvoz;
 
     // --- data sets of the tab ---
     db::TOracleDataSet odsPorocilo_Details;
@@ -103,6 +118,14 @@ public:
     void bBrisiClick();
     // --- "XML" ---
     void Button1Click();
+    // --- cells from and to a spreadsheet (the header's cells, or the sub-report's) ---
+    // The clipboard's rows (or a CSV file chosen in a file dialog) become cells: a preview
+    // lists what is added, changed and refused and asks; then one write block stores them.
+    void pasteCells(bool subReport);
+    void importCells(bool subReport);
+    // The listed cells to a CSV or XLSX file chosen in a file dialog, or to the clipboard.
+    void exportCells(bool subReport);
+    void copyCells(bool subReport);
 
     // Menu states of both cell grids: "Dodaj" when the cell list is open, "Briši" when it
     // also has a row. The sub-report's "Briši" follows its cell list too (see
@@ -115,7 +138,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct CellTarget;
+    // The cells of one grid: the differences between the header's and the sub-report's.
+    struct CellTarget
+    {
+        db::TOracleDataSet &cells;
+        std::function<qint64()> kind;   // report kind whose rows and columns are offered
+        std::function<qint64()> number; // ID_POROCILA of a new cell
+        // The last inserted value: " , 0 " for a header's cells, " , " + header number for a
+        // sub-report's cells.
+        std::function<QString()> lastValue;
+        bool parentCondition; // the change statement ends with "AND ID_POROCILA_PARENT=0"
+    };
     void buildLayout();
     void connectHandlers();
     void setRowShown(QWidget *field, bool visible);
@@ -160,6 +193,16 @@ private:
     void selectCell(const nrs::ExportCell &cell);
     // "WHERE DAN=..." up to "AND IDSTOLPCA=..." for the current row of a cell list.
     QStringList cellKeyLines(const db::TOracleDataSet &cells) const;
+    // Where the cells of a grid go, for the import.
+    cells::CellReport cellReport(const CellTarget &target);
+    // Shows the preview of `source` and, when the user agrees, writes the cells.
+    void takeCells(const CellTarget &target, const cells::SourceCells &source,
+                   const QString &caption, const QString &origin);
+    // A file name chosen in a file dialog (shown through the dialog seam); empty when none.
+    QString chooseFile(bool save, const QString &caption, const QStringList &filters,
+                       const QString &suggested, QString *chosenFilter = nullptr);
+    // The folder the last cell file was chosen in.
+    QString m_cellFolder;
 
     WindowContext &m_ctx;
     QFormLayout *m_headerForm = nullptr;

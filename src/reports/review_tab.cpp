@@ -2,11 +2,11 @@
 
 #include "reports/day_copy.h"
 #include "shell/dialogs.h"
+#include "widgets/date_picker.h"
 #include "widgets/form_helpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,12 +21,12 @@ namespace vardel {
 namespace {
 
 // The one place that makes the tab's date pickers.
-ReviewDatePicker *makeDatePicker(const char *name, QWidget *parent)
+ReviewDatePicker *makeDatePicker(const char *name, QWidget *parent,
+                                 const WorkstationFormats &formats)
 {
-    auto *edit = new ReviewDatePicker(QDate::currentDate(), parent);
+    auto *edit = new ReviewDatePicker(parent, formats);
     edit->setObjectName(QLatin1String(name));
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
+    edit->setDate(QDate::currentDate());
     return edit;
 }
 
@@ -41,10 +41,11 @@ ReviewTab::ReviewTab(WindowContext &context, QWidget *pageControl)
     review::declarePregledPor(odsPregledPor);
     review::declarePregledSubPor(odsPregledSubPor);
 
-    dtpPregled = makeDatePicker("dtpPregled", this);
+    dtpPregled = makeDatePicker("dtpPregled", this, context.session.formats());
+    dtpPregled->setAccessibleName(QStringLiteral("Datum pregleda"));
     Button2 = makeButton("Button2", QStringLiteral("Osvezi"), this);
     Button3 = makeButton("Button3", QStringLiteral("Kopiranje poročila na"), this);
-    dtpKopiranje = makeDatePicker("dtpKopiranje", this);
+    dtpKopiranje = makeDatePicker("dtpKopiranje", this, context.session.formats());
     dtpKopiranje->setAccessibleName(QStringLiteral("Datum kopiranja"));
     tvPregled = new QTreeWidget(this);
     tvPregled->setObjectName(QStringLiteral("tvPregled"));
@@ -77,7 +78,7 @@ ReviewTab::ReviewTab(WindowContext &context, QWidget *pageControl)
 
     onEvent(m_ctx, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     onEvent(m_ctx, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    onEvent(m_ctx, dtpPregled, &QDateTimeEdit::dateChanged, this, [this] { dtpPregledChange(); });
+    onEvent(m_ctx, dtpPregled, &DatePicker::dateChanged, this, [this] { dtpPregledChange(); });
 }
 
 ReviewTab::~ReviewTab() = default;
@@ -85,14 +86,14 @@ ReviewTab::~ReviewTab() = default;
 void ReviewTab::setReviewDay(const QDateTime &moment)
 {
     const QSignalBlocker blocker(dtpPregled);
-    dtpPregled->setDateTime(moment);
+    dtpPregled->setDate(moment.date());
 }
 
 void ReviewTab::activate()
 {
     const QDateTime now = QDateTime::currentDateTime();
     setReviewDay(now);
-    dtpKopiranje->setDateTime(review::copyTargetFor(now));
+    dtpKopiranje->setDate(review::copyTargetFor(now).date());
 }
 
 void ReviewTab::Button2Click()
@@ -108,12 +109,22 @@ void ReviewTab::Button2Click()
 
 void ReviewTab::dtpPregledChange()
 {
-    dtpKopiranje->setDateTime(review::copyTargetFor(dtpPregled->dateTime()));
+    dtpKopiranje->setDate(review::copyTargetFor(QDateTime(dtpPregled->date(), QTime(0, 0))).date());
     Button2Click();
 }
 
 void ReviewTab::Button3Click()
 {
+    // A typed day that cannot be read is refused before anything is copied.
+    for (DatePicker *picker : {dtpPregled, dtpKopiranje}) {
+        if (!picker->commit()) {
+            Napaka(m_ctx.dialogs,
+                   picker->accessibleName() + QStringLiteral(": ") + picker->problem(),
+                   QStringLiteral("V redu"));
+            picker->setFocus();
+            return;
+        }
+    }
     const QDate from = dtpPregled->date();
     const QDate to = dtpKopiranje->date();
     const WorkstationFormats &formats = m_ctx.session.formats();
@@ -166,7 +177,7 @@ void ReviewTab::Button3Click()
         pbKopiranje->setValue(std::min(pbKopiranje->maximum(), pbKopiranje->value() + amount));
         QCoreApplication::processEvents();
     });
-    setReviewDay(dtpKopiranje->dateTime());
+    setReviewDay(QDateTime(dtpKopiranje->date(), QTime(0, 0)));
     Button2Click();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-class QDateEdit;
 class QDateTime;
 class QProgressBar;
 class QPushButton;
@@ -15,8 +14,10 @@ class QTreeWidget;
 
 namespace vardel {
 
+class DatePicker;
+
 // The date pickers of the tab.
-using ReviewDatePicker = QDateEdit;
+using ReviewDatePicker = DatePicker;
 
 class ReviewTab : public QWidget
 {

@@ -150,6 +150,17 @@ QByteArray encodeWindows1250(const QString &text)
     return out;
 }
 
+bool isLatinUtf8(QByteArrayView bytes)
+{
+    QStringDecoder probe(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = probe(bytes); // hasError() is known once decoded
+    const auto latin = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x80 || (u >= 0xa0 && u <= 0x24f) || (u >= 0x2000 && u <= 0x20cf);
+    };
+    return !probe.hasError() && std::all_of(decoded.begin(), decoded.end(), latin);
+}
+
 IniFile IniFile::load(const QString &path)
 {
     QFile file(path);
@@ -172,18 +183,9 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         const QString decoded = probe(body); // hasError() is known once decoded
         ini.m_utf8 = !probe.hasError();
     } else if (std::any_of(body.begin(), body.end(), [](char c) { return (c & 0x80) != 0; })) {
-        // Most editors save UTF-8 without a byte-order mark today. Non-ASCII bytes that form
-        // valid UTF-8 of Latin letters and punctuation are read so ("Splošno" is
-        // "Splo\xC5\xA1no" there). Windows-1250 letters can happen to form valid UTF-8 too
-        // ("čšž" is E8 9A 9E), but then of characters no Slovenian setting holds, such as CJK
-        // ideographs. Saving keeps the encoding found.
-        QStringDecoder probe(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString decoded = probe(body);
-        const auto latin = [](QChar c) {
-            const char16_t u = c.unicode();
-            return u < 0x80 || (u >= 0xa0 && u <= 0x24f) || (u >= 0x2000 && u <= 0x20cf);
-        };
-        ini.m_utf8 = !probe.hasError() && std::all_of(decoded.begin(), decoded.end(), latin);
+        // Most editors save UTF-8 without a byte-order mark today ("Splošno" is
+        // "Splo\xC5\xA1no" there). Saving keeps the encoding found.
+        ini.m_utf8 = isLatinUtf8(body);
     }
     qsizetype start = 0;
     for (qsizetype i = 0; i < body.size(); ++i) {

@@ -13,6 +13,7 @@
 // The writer changes one key and keeps every other byte of the file as it was.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -25,6 +26,11 @@ QString decodeWindows1250(const QByteArray &bytes);
 // Throws vardel::Exception (Slovenian text naming the character) when a character has no
 // Windows-1250 code.
 QByteArray encodeWindows1250(const QString &text);
+
+// Whether `bytes` are valid UTF-8 of Latin letters, punctuation and symbols. Windows-1250
+// letters can happen to form valid UTF-8 too ("čšž" is E8 9A 9E), but then of characters no
+// Slovenian text holds, such as CJK ideographs.
+bool isLatinUtf8(QByteArrayView bytes);
 
 class IniFile
 {

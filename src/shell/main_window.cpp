@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,8 +98,11 @@ void TfVARDEL_BPD::FormShow()
 {
     ReportsTab &t = *tsPorocila;
     if (!m_shown) {
-        // 1.
+        // 1. A server that does not answer at once is waited for with the window painting.
         OracleSession1.LogOff();
+        OracleSession1.WhileConnecting = [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
         OracleSession1.LogOn();
         // 2. The report catalogue (it grows as the code list does).
         qSkpPorocila.Close();

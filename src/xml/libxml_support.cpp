@@ -47,6 +47,9 @@ void ErrorCapture::add(ErrorRecord error)
         entry += QStringLiteral("vrstica %1: ").arg(error->line);
     entry += message;
     m_errors.append(entry);
+    if (error->level >= XML_ERR_ERROR &&
+        (error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE))
+        m_documentMalformed = true;
 }
 
 } // namespace vardel::xml::detail

@@ -42,12 +42,16 @@ public:
     void *context() { return this; }
 
     const QStringList &errors() const { return m_errors; }
+    // Whether the parser reported the document itself not well formed (an error of the
+    // parser or of its namespaces, as against one of a schema).
+    bool documentMalformed() const { return m_documentMalformed; }
 
 private:
     void add(ErrorRecord error);
 
     QByteArray m_documentUrl;
     QStringList m_errors;
+    bool m_documentMalformed = false;
     xmlStructuredErrorFunc m_oldStructured;
     void *m_oldStructuredContext;
     xmlGenericErrorFunc m_oldGeneric;

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <libxml/dict.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace vardel::xml {
@@ -35,60 +38,82 @@ QByteArray checkedName(const QString &name, const char *what)
     return utf8;
 }
 
-xmlNode *newElement(xmlNode *parent, const QString &name)
-{
-    const QByteArray utf8 = checkedName(name, "elementa");
-    // No content argument: xmlNewDocNode would read it as markup.
-    xmlNode *node = xmlNewDocNode(parent->doc, nullptr, xmlText(utf8), nullptr);
-    if (!node)
-        throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(name));
-    return node;
-}
-
-bool hasName(const xmlNode *node, const xmlChar *name)
-{
-    return node->type == XML_ELEMENT_NODE && node->ns == nullptr && xmlStrEqual(node->name, name);
-}
-
-bool hasName(const xmlNode *node, const QByteArray &name)
-{
-    return hasName(node, xmlText(name));
-}
-
-// A name given in Latin-1, as libxml2 takes it: used as it stands when it is a plain name of
-// ASCII letters, digits, '_', '-' and '.' (not starting with a digit, '-' or '.'); anything
-// else goes the way of a QString name, with its full check.
-class PlainName
+// An element name as UTF-8 bytes. Latin-1 names made of ASCII characters (the binding
+// classes' member names) are used in place, without a conversion.
+class ElementName
 {
 public:
-    explicit PlainName(QLatin1StringView name)
+    explicit ElementName(const QString &name)
+        : m_utf8(name.toUtf8()), m_data(m_utf8.constData()), m_size(int(m_utf8.size()))
     {
-        const qsizetype size = name.size();
-        m_plain = size > 0 && size < qsizetype(sizeof m_text);
-        for (qsizetype i = 0; m_plain && i < size; ++i) {
-            const char c = name[i].toLatin1();
-            const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-            const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
-            m_plain = letter || (i > 0 && other);
-            m_text[i] = c;
-        }
-        if (m_plain)
-            m_text[size] = '\0';
     }
-    bool plain() const { return m_plain; }
-    const xmlChar *text() const { return reinterpret_cast<const xmlChar *>(m_text); }
+    explicit ElementName(QLatin1StringView name)
+    {
+        const bool ascii = std::all_of(name.begin(), name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            m_data = name.data();
+            m_size = int(name.size());
+        } else {
+            m_utf8 = QString(name).toUtf8();
+            m_data = m_utf8.constData();
+            m_size = int(m_utf8.size());
+        }
+    }
+
+    bool isEmpty() const { return m_size == 0; }
+    QString text() const { return QString::fromUtf8(m_data, m_size); }
+    // Whether `node` is an element of this name without a namespace.
+    bool names(const xmlNode *node) const
+    {
+        return node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
+               xmlStrncmp(node->name, xmlText(m_data), m_size) == 0 && node->name[m_size] == 0;
+    }
+    // The name as the document keeps it: interned in the document's dictionary.
+    const xmlChar *interned(xmlDoc *doc) const
+    {
+        const xmlChar *name = xmlDictLookup(doc->dict, xmlText(m_data), m_size);
+        if (!name || xmlValidateNCName(name, 0) != 0)
+            throw Exception(QStringLiteral("Ime elementa '%1' ni veljavno ime XML.").arg(text()));
+        return name;
+    }
 
 private:
-    char m_text[64];
-    bool m_plain = false;
+    static const xmlChar *xmlText(const char *data)
+    {
+        return reinterpret_cast<const xmlChar *>(data);
+    }
+
+    QByteArray m_utf8;
+    const char *m_data = nullptr;
+    int m_size = 0;
 };
 
-xmlNode *newElement(xmlNode *parent, const xmlChar *name)
+xmlNode *newElement(xmlNode *parent, const ElementName &name)
 {
-    xmlNode *node = xmlNewDocNode(parent->doc, nullptr, name, nullptr);
+    // No content argument: it would be read as markup. The name belongs to the dictionary.
+    xmlNode *node = xmlNewDocNodeEatName(
+        parent->doc, nullptr, const_cast<xmlChar *>(name.interned(parent->doc)), nullptr);
     if (!node)
-        throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(fromXml(name)));
+        throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(name.text()));
     return node;
+}
+
+xmlNode *firstNamed(xmlNode *parent, const ElementName &name)
+{
+    for (xmlNode *c = checked(parent)->children; c; c = c->next) {
+        if (name.names(c))
+            return c;
+    }
+    return nullptr;
+}
+
+// The first child of that name, created after the existing children when there is none.
+xmlNode *namedChild(xmlNode *parent, const ElementName &name)
+{
+    if (xmlNode *found = firstNamed(parent, name))
+        return found;
+    return xmlAddChild(parent, newElement(parent, name));
 }
 
 // A document remembers whether a text or an attribute value set through Element holds a
@@ -195,6 +220,28 @@ xmlNs *inScope(xmlNode *node, const QByteArray &prefix)
 
 } // namespace
 
+char32_t characterXmlCannotCarry(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xfffe || c == 0xffff)
+            return c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return c;
+    }
+    return 0;
+}
+
+QString codePointText(char32_t c)
+{
+    return QStringLiteral("U+") + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper();
+}
+
 QString Element::name() const
 {
     return fromXml(checked(m_node)->name);
@@ -202,50 +249,32 @@ QString Element::name() const
 
 Element Element::child(const QString &name) const
 {
-    Element existing = findChild(name);
-    return existing.isNull() ? appendChild(name) : existing;
+    return Element(namedChild(m_node, ElementName(name)));
 }
 
 Element Element::child(QLatin1StringView name) const
 {
-    Element existing = findChild(name);
-    return existing.isNull() ? appendChild(name) : existing;
-}
-
-Element Element::findChild(QLatin1StringView name) const
-{
-    const PlainName plain(name);
-    if (!plain.plain())
-        return findChild(QString(name));
-    for (xmlNode *c = checked(m_node)->children; c; c = c->next) {
-        if (hasName(c, plain.text()))
-            return Element(c);
-    }
-    return Element();
-}
-
-Element Element::appendChild(QLatin1StringView name) const
-{
-    const PlainName plain(name);
-    if (!plain.plain())
-        return appendChild(QString(name));
-    return Element(xmlAddChild(checked(m_node), newElement(m_node, plain.text())));
+    return Element(namedChild(m_node, ElementName(name)));
 }
 
 Element Element::findChild(const QString &name) const
 {
-    const QByteArray utf8 = name.toUtf8();
-    for (xmlNode *c = checked(m_node)->children; c; c = c->next) {
-        if (hasName(c, utf8))
-            return Element(c);
-    }
-    return Element();
+    return Element(firstNamed(m_node, ElementName(name)));
+}
+
+Element Element::findChild(QLatin1StringView name) const
+{
+    return Element(firstNamed(m_node, ElementName(name)));
 }
 
 Element Element::appendChild(const QString &name) const
 {
-    xmlNode *node = newElement(checked(m_node), name);
-    return Element(xmlAddChild(m_node, node));
+    return Element(xmlAddChild(checked(m_node), newElement(m_node, ElementName(name))));
+}
+
+Element Element::appendChild(QLatin1StringView name) const
+{
+    return Element(xmlAddChild(checked(m_node), newElement(m_node, ElementName(name))));
 }
 
 Element Element::insertChildBefore(const QString &name, const Element &before) const
@@ -253,19 +282,24 @@ Element Element::insertChildBefore(const QString &name, const Element &before) c
     if (before.isNull() || before.m_node->parent != checked(m_node))
         throw Exception(QStringLiteral("Element '%1' ni podrejen elementu '%2'.")
                             .arg(before.isNull() ? QString() : before.name(), this->name()));
-    xmlNode *node = newElement(m_node, name);
-    return Element(xmlAddPrevSibling(before.m_node, node));
+    return Element(xmlAddPrevSibling(before.m_node, newElement(m_node, ElementName(name))));
 }
 
 QList<Element> Element::childElements(const QString &name) const
 {
-    const QByteArray utf8 = name.toUtf8();
+    const ElementName wanted(name);
     QList<Element> result;
     for (xmlNode *c = checked(m_node)->children; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE && (name.isEmpty() || hasName(c, utf8)))
+        if (c->type == XML_ELEMENT_NODE && (wanted.isEmpty() || wanted.names(c)))
             result.append(Element(c));
     }
     return result;
+}
+
+Element Element::parent() const
+{
+    xmlNode *up = checked(m_node)->parent;
+    return Element(up && up->type == XML_ELEMENT_NODE ? up : nullptr);
 }
 
 QString Element::text() const
@@ -391,8 +425,7 @@ Document::Document() : m_doc(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"))
         throw Exception(QStringLiteral("Dokumenta XML ni mogoče ustvariti."));
     // The serializer writes the declaration's encoding as given here.
     m_doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>("utf-8"));
-    // Names in a dictionary of the document: a report repeats a few names on a million
-    // elements. The document frees it.
+    // Element and attribute names are kept once, in the document's dictionary (freed with it).
     m_doc->dict = xmlDictCreate();
     if (!m_doc->dict)
         throw Exception(QStringLiteral("Dokumenta XML ni mogoče ustvariti."));
@@ -404,14 +437,15 @@ Document &Document::operator=(Document &&) noexcept = default;
 
 Element Document::bindRoot(const QString &name)
 {
+    const ElementName rootName(name);
     if (xmlNode *root = xmlDocGetRootElement(m_doc.get())) {
-        if (!hasName(root, name.toUtf8()))
+        if (!rootName.names(root))
             throw Exception(QStringLiteral("Dokument XML že ima korenski element '%1'.")
                                 .arg(fromXml(root->name)));
         return Element(root);
     }
-    const QByteArray utf8 = checkedName(name, "elementa");
-    xmlNode *root = xmlNewDocNode(m_doc.get(), nullptr, xmlText(utf8), nullptr);
+    xmlNode *root = xmlNewDocNodeEatName(
+        m_doc.get(), nullptr, const_cast<xmlChar *>(rootName.interned(m_doc.get())), nullptr);
     if (!root)
         throw Exception(QStringLiteral("Elementa '%1' ni mogoče ustvariti.").arg(name));
     xmlDocSetRootElement(m_doc.get(), root);
@@ -428,7 +462,32 @@ bool Document::holdsOnlyXmlCharacters() const
     return m_doc->_private == nullptr;
 }
 
+std::optional<Document> Document::read(const QByteArray &text)
+{
+    if (text.size() > INT_MAX)
+        return std::nullopt;
+    xmlDoc *doc = xmlReadMemory(text.constData(), int(text.size()), "dokument.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                    XML_PARSE_BIG_LINES);
+    if (!doc)
+        return std::nullopt;
+    return Document(doc);
+}
+
 namespace {
+
+// The last element in document order that starts on or before `line`.
+void lastStartingBefore(xmlNode *node, long line, xmlNode *&found)
+{
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlGetLineNo(node) > line)
+            return;
+        found = node;
+        lastStartingBefore(node->children, line, found);
+    }
+}
 
 // The serializer's output, appended to one buffer that grows in place.
 struct TextSink
@@ -450,6 +509,14 @@ int appendText(void *context, const char *bytes, int size)
 }
 
 } // namespace
+
+Element Document::elementAtLine(int line) const
+{
+    xmlNode *found = nullptr;
+    if (line > 0)
+        lastStartingBefore(xmlDocGetRootElement(m_doc.get()), line, found);
+    return Element(found);
+}
 
 QByteArray Document::toXml() const
 {

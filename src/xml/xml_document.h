@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -16,6 +17,14 @@ namespace vardel::xml {
 
 // The XML Schema instance namespace, declared on the root as xmlns:xsi.
 inline constexpr const char kXsiNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+// The first character of a text that an XML document cannot carry (a control character other
+// than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate), or 0 when none.
+// Written into a document, such a character would make the schema check fail with a line of
+// the XML that tells the clerk nothing; the exports refuse it and name the value instead.
+char32_t characterXmlCannotCarry(const QString &text);
+// A character as "U+0001".
+QString codePointText(char32_t c);
 
 // A handle on one element of a Document. It does not own the element: it stays valid as long
 // as the document lives and the element is not removed. Copies refer to the same element.
@@ -37,8 +46,8 @@ public:
     Element findChild(const QString &name) const;
     // A new child element placed after all existing children.
     Element appendChild(const QString &name) const;
-    // The same for names given in Latin-1 (the binding classes' names): a name of ASCII
-    // letters, digits, '_', '-' and '.' is used as it stands, without conversion.
+    // The same three for a name given as Latin-1 text, such as the binding classes' member
+    // names: an ASCII name is used as it is, without a conversion.
     Element child(QLatin1StringView name) const;
     Element findChild(QLatin1StringView name) const;
     Element appendChild(QLatin1StringView name) const;
@@ -46,6 +55,8 @@ public:
     Element insertChildBefore(const QString &name, const Element &before) const;
     // The child elements of that name in document order (all child elements for an empty name).
     QList<Element> childElements(const QString &name = {}) const;
+    // The parent element; a null Element for the document element.
+    Element parent() const;
 
     // The element's text content (empty when it has none).
     QString text() const;
@@ -99,6 +110,15 @@ public:
     // U+FFFF): the document's text would not be well formed.
     bool holdsOnlyXmlCharacters() const;
 
+    // A document read back from text the XML services wrote, to find where a validator's
+    // reason lies: no network, no entities, no error output. Nothing when the text is not well
+    // formed.
+    static std::optional<Document> read(const QByteArray &text);
+    // In a document read back: the innermost element whose start tag lies on or before `line`
+    // (1-based) of the text, the element that line belongs to (every element stands on a line
+    // of its own). A null Element when the line lies before the document element.
+    Element elementAtLine(int line) const;
+
     // The whole document as UTF-8 text: exactly the bytes save() writes.
     QByteArray toXml() const;
 
@@ -114,6 +134,8 @@ public:
     _xmlDoc *handle() const { return m_doc.get(); }
 
 private:
+    explicit Document(_xmlDoc *doc) : m_doc(doc) {}
+
     struct Free
     {
         void operator()(_xmlDoc *doc) const;

@@ -9,6 +9,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
 
 #include <climits>
@@ -46,6 +47,60 @@ bool isPlainFileName(const QString &name)
            !name.contains(QChar(0));
 }
 
+struct ReaderFree
+{
+    void operator()(xmlTextReader *r) const { xmlFreeTextReader(r); }
+};
+
+// The start of the document's root element, read without reading further.
+struct RootStart
+{
+    bool found = false; // the text is well formed up to the root's start tag
+    bool named = false; // the root names a schema
+    QString schemaName; // its xsi:noNamespaceSchemaLocation
+};
+
+RootStart readRootStart(const QByteArray &text)
+{
+    RootStart start;
+    // NONET and no NOENT/DTDLOAD/DTDVALID: entity references stay references, external
+    // subsets and entities are never fetched.
+    std::unique_ptr<xmlTextReader, ReaderFree> reader(xmlReaderForMemory(
+        text.constData(), int(text.size()), kDocumentUrl, nullptr, XML_PARSE_NONET));
+    if (!reader)
+        return start;
+    while (xmlTextReaderRead(reader.get()) == 1) {
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+            continue;
+        start.found = true;
+        xmlChar *location = xmlTextReaderGetAttributeNs(
+            reader.get(), reinterpret_cast<const xmlChar *>("noNamespaceSchemaLocation"),
+            reinterpret_cast<const xmlChar *>(kXsiNamespace));
+        start.named = location != nullptr;
+        start.schemaName = fromXml(location);
+        xmlFree(location);
+        break;
+    }
+    return start;
+}
+
+// The same, read from a document tree.
+RootStart treeRootStart(xmlDoc *doc)
+{
+    RootStart start;
+    xmlNode *root = xmlDocGetRootElement(doc);
+    if (!root)
+        return start;
+    start.found = true;
+    xmlChar *location =
+        xmlGetNsProp(root, reinterpret_cast<const xmlChar *>("noNamespaceSchemaLocation"),
+                     reinterpret_cast<const xmlChar *>(kXsiNamespace));
+    start.named = location != nullptr;
+    start.schemaName = fromXml(location);
+    xmlFree(location);
+    return start;
+}
+
 ValidationResult failed(const QString &reason, const QStringList &details = {})
 {
     ValidationResult result;
@@ -54,61 +109,45 @@ ValidationResult failed(const QString &reason, const QStringList &details = {})
     return result;
 }
 
-} // namespace
-
-SchemaValidator::SchemaValidator(QString schemaFolder) : m_schemaFolder(std::move(schemaFolder)) {}
-
-ValidationResult SchemaValidator::validate(const QByteArray &documentText) const
+// A document whose root start is known, against the schema it names, looked up in `folders`.
+// `run` validates the document (its text or its tree) with the validator of that schema and
+// gives libxml2's result: 0 valid, > 0 invalid, < 0 an internal error.
+template <class Run>
+ValidationResult validateAgainstNamedSchema(const QStringList &folders, const RootStart &root,
+                                            ErrorCapture &capture, Run run)
 {
-    ErrorCapture capture{QByteArray(kDocumentUrl)};
-
-    if (documentText.size() > INT_MAX)
-        return failed(QStringLiteral("Dokument XML je prevelik za preverjanje."));
-    // NONET and no NOENT/DTDLOAD/DTDVALID: entity references stay references, external
-    // subsets and entities are never fetched.
-    detail::DocPtr doc(xmlReadMemory(documentText.constData(), int(documentText.size()),
-                                     kDocumentUrl, nullptr, XML_PARSE_NONET));
-    if (!doc)
+    if (!root.found)
         return failed(QStringLiteral("Dokument ni pravilno oblikovan XML."), capture.errors());
-    return validateTree(doc.get(), capture);
-}
-
-ValidationResult SchemaValidator::validate(const Document &document) const
-{
-    // What the text would not carry (it would not be well formed) is left to the parse of the
-    // text; everything else gives the same verdict on the tree as on its text.
-    if (document.holdsOnlyXmlCharacters()) {
-        ErrorCapture capture{QByteArray(kDocumentUrl)};
-        if (validateTree(document.handle(), capture).ok) {
-            ValidationResult result;
-            result.ok = true;
-            return result;
-        }
-    }
-    return validate(document.toXml());
-}
-
-ValidationResult SchemaValidator::validateTree(_xmlDoc *doc, ErrorCapture &capture) const
-{
-    xmlNode *root = xmlDocGetRootElement(doc);
-    xmlChar *location =
-        root ? xmlGetNsProp(root, reinterpret_cast<const xmlChar *>("noNamespaceSchemaLocation"),
-                            reinterpret_cast<const xmlChar *>(kXsiNamespace))
-             : nullptr;
-    const QString schemaName = fromXml(location);
-    const bool named = location != nullptr;
-    xmlFree(location);
-    if (!named)
+    if (!root.named)
         return failed(QStringLiteral("Dokument ne navaja sheme (atribut "
                                      "xsi:noNamespaceSchemaLocation korenskega elementa)."));
+    const QString &schemaName = root.schemaName;
     if (!isPlainFileName(schemaName))
         return failed(QStringLiteral("Shema '%1' ni dovoljena: dokument sme navesti le ime "
                                      "datoteke v mapi shem.")
                           .arg(schemaName));
 
-    const QString schemaPath = QDir(m_schemaFolder).filePath(schemaName);
-    const QFileInfo schemaFile(schemaPath);
-    if (!schemaFile.isFile() || !schemaFile.isReadable())
+    QString schemaPath;
+    for (const QString &folder : folders) {
+        const QString candidate = QDir(folder).filePath(schemaName);
+        if (QFileInfo(candidate).isFile()) {
+            schemaPath = candidate;
+            break;
+        }
+    }
+    if (schemaPath.isEmpty()) {
+        // Named in the first folder: that is where a site puts the supervisor's file.
+        QStringList searched;
+        for (const QString &folder : folders)
+            searched << QDir::toNativeSeparators(folder);
+        schemaPath = QDir(folders.value(0)).filePath(schemaName);
+        return failed(QStringLiteral("Sheme '%1' ni mogoče prebrati.")
+                          .arg(QDir::toNativeSeparators(schemaPath)),
+                      searched.size() > 1 ? QStringList{QStringLiteral("Iskana je bila v mapah: ") +
+                                                        searched.join(QStringLiteral(", "))}
+                                          : QStringList{});
+    }
+    if (!QFileInfo(schemaPath).isReadable())
         return failed(QStringLiteral("Sheme '%1' ni mogoče prebrati.")
                           .arg(QDir::toNativeSeparators(schemaPath)));
 
@@ -130,7 +169,9 @@ ValidationResult SchemaValidator::validateTree(_xmlDoc *doc, ErrorCapture &captu
     if (!validator)
         return failed(QStringLiteral("Preverjanja po shemi ni mogoče začeti."), capture.errors());
     xmlSchemaSetValidStructuredErrors(validator.get(), &ErrorCapture::handler, capture.context());
-    const int rc = xmlSchemaValidateDoc(validator.get(), doc);
+    const int rc = run(validator.get());
+    if (rc > 0 && capture.documentMalformed())
+        return failed(QStringLiteral("Dokument ni pravilno oblikovan XML."), capture.errors());
     if (rc > 0)
         return failed(QStringLiteral("Dokument ne ustreza shemi '%1'.").arg(schemaName),
                       capture.errors());
@@ -141,6 +182,55 @@ ValidationResult SchemaValidator::validateTree(_xmlDoc *doc, ErrorCapture &captu
     ValidationResult result;
     result.ok = true;
     return result;
+}
+
+} // namespace
+
+SchemaValidator::SchemaValidator(QStringList schemaFolders)
+    : m_schemaFolders(std::move(schemaFolders))
+{
+}
+
+ValidationResult SchemaValidator::validate(const QByteArray &documentText) const
+{
+    ErrorCapture capture{QByteArray(kDocumentUrl)};
+
+    if (documentText.size() > INT_MAX)
+        return failed(QStringLiteral("Dokument XML je prevelik za preverjanje."));
+    return validateAgainstNamedSchema(
+        m_schemaFolders, readRootStart(documentText), capture, [&](xmlSchemaValidCtxt *validator) {
+            // The text is validated while it is parsed, without a tree: the parser's events go
+            // to the validator only. With no handlers of its own the parser records no entity
+            // declaration and reads no external subset, so no entity is ever loaded. The input
+            // buffer belongs to the parse from here on.
+            xmlParserInputBuffer *input = xmlParserInputBufferCreateMem(
+                documentText.constData(), int(documentText.size()), XML_CHAR_ENCODING_NONE);
+            if (!input)
+                return -1;
+            return xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_NONE, nullptr,
+                                           nullptr);
+        });
+}
+
+ValidationResult SchemaValidator::validate(const Document &document) const
+{
+    // What the text would not carry (it would not be well formed) is left to the check of the
+    // text; everything else gives the same verdict on the tree as on its text. A tree that
+    // fails is written and its text checked, for reasons that name the lines of that text.
+    if (document.holdsOnlyXmlCharacters()) {
+        ErrorCapture capture{QByteArray(kDocumentUrl)};
+        xmlDoc *doc = document.handle();
+        const auto validateTree = [doc](xmlSchemaValidCtxt *validator) {
+            return xmlSchemaValidateDoc(validator, doc);
+        };
+        if (validateAgainstNamedSchema(m_schemaFolders, treeRootStart(doc), capture, validateTree)
+                .ok) {
+            ValidationResult result;
+            result.ok = true;
+            return result;
+        }
+    }
+    return validate(document.toXml());
 }
 
 } // namespace vardel::xml

@@ -1,19 +1,14 @@
 #pragma once
-// Validation of a document's text against the schema the document names in
-// xsi:noNamespaceSchemaLocation, looked up only in one trusted folder.
+// Validation of a document (its text, or its tree in memory) against the schema the document
+// names in xsi:noNamespaceSchemaLocation, looked up only in trusted folders.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-struct _xmlDoc;
-
 namespace vardel::xml {
 
 class Document;
-namespace detail {
-class ErrorCapture;
-}
 
 struct ValidationResult
 {
@@ -25,8 +20,13 @@ struct ValidationResult
 class SchemaValidator
 {
 public:
-    // Schemas are loaded from this folder only (normally the program's folder).
-    explicit SchemaValidator(QString schemaFolder);
+    // Schemas are loaded from these folders only, the first folder holding the named file
+    // winning (normally the program's folder, then the installed share folder).
+    explicit SchemaValidator(QStringList schemaFolders);
+    explicit SchemaValidator(const QString &schemaFolder)
+        : SchemaValidator(QStringList{schemaFolder})
+    {
+    }
 
     // Parses the UTF-8 text of a document and validates it. Never reaches the network, never
     // loads a DTD or expands an external entity. A document that is not well formed, names no
@@ -36,16 +36,13 @@ public:
     ValidationResult validate(const QByteArray &documentText) const;
     // Validates a document as validate(document.toXml()) would, without writing and parsing
     // its text: its tree is checked in memory. Only a document that fails is written and
-    // parsed, so that its reasons name the lines of its text.
+    // its text validated, so that its reasons name the lines of that text.
     ValidationResult validate(const Document &document) const;
 
-    const QString &schemaFolder() const { return m_schemaFolder; }
+    const QStringList &schemaFolders() const { return m_schemaFolders; }
 
 private:
-    // The document named against the schema it names.
-    ValidationResult validateTree(_xmlDoc *doc, detail::ErrorCapture &capture) const;
-
-    QString m_schemaFolder;
+    QStringList m_schemaFolders;
 };
 
 } // namespace vardel::xml

@@ -161,7 +161,7 @@ void tst_AnnexCatalogue::headerFieldDetails_data()
                               << "D"
                               << "D"
                               << "D";
-    QTest::newRow("part 1 flag") << 3 << "Flag1Del"
+    QTest::newRow("first section flag") << 3 << "Flag1Del"
                                  << "Flag1Del"
                                  << ""
                                  << ""

@@ -221,7 +221,7 @@ void tst_AnnexTab::addAnnex()
     AnnexFixture f;
     QCOMPARE(f.t.DBGrid1->model()->rowCount(), 0);
     QVERIFY(!f.t.bBrisiDet->isEnabled());
-    QVERIFY(!f.t.bXmlNn->isEnabled());
+    QVERIFY(f.t.bXmlNn->isEnabled()); // the export says itself when there is no annex
     f.confirm({{"OPOMBA", kAwkward}});
     f.t.bDodajDogNn->click();
     QCOMPARE(f.offered.size(), 1);

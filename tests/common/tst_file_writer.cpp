@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "common/file_writer.h"
+#include "messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using namespace vardel;
+using vardel::test::messageOf;
 
 namespace {
 
@@ -26,16 +28,6 @@ QByteArray readAll(const QString &path)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 } // namespace

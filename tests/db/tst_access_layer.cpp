@@ -4,6 +4,7 @@
 #include "db/literals.h"
 #include "db/schema.h"
 #include "db/session.h"
+#include "messages.h"
 #include "test_database.h"
 
 #include <QDir>
@@ -17,22 +18,9 @@
 #include <time.h>
 
 using namespace vardel;
+using vardel::test::messageOf;
 using namespace vardel::db;
 using vardel::test::TestDatabase;
-
-namespace {
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
 
 class TestAccessLayer : public QObject
 {

@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "db/session.h"
 #include "db/sqlite_dialect.h"
+#include "messages.h"
 #include "test_database.h"
 
 #include <QCoreApplication>
@@ -23,20 +24,11 @@
 #include <unistd.h>
 
 using namespace vardel;
+using vardel::test::messageOf;
 using namespace vardel::db;
 using vardel::test::TestDatabase;
 
 namespace {
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 struct Run
 {

@@ -4,30 +4,29 @@
 
 #include "common/errors.h"
 #include "db/pg_backend.h"
+#include "db/schema.h"
 #include "db/session.h"
+#include "messages.h"
 #include "test_database.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
 #include <libpq-fe.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace vardel;
+using vardel::test::messageOf;
 using namespace vardel::db;
 using vardel::test::TestDatabase;
 
 namespace {
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // Runs one statement on a connection of its own (another workstation, an administrator).
 QString onOwnConnection(const QString &uri, const QString &statement)
@@ -93,6 +92,35 @@ private Q_SLOTS:
         QVERIFY(took.elapsed() < 30000);
     }
 
+    // A server that takes the connection and then says nothing: the logon gives up after its
+    // bounded wait, and the caller's handler runs meanwhile (the window keeps painting).
+    void silentServerIsWaitedForWithAHandler()
+    {
+        // A socket that listens and never accepts: the system completes the connection.
+        const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(silent >= 0);
+        const auto closeIt = qScopeGuard([silent] { ::close(silent); });
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(silent, 4), 0);
+        QCOMPARE(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        TOracleSession session;
+        session.LogonDatabase = QStringLiteral("postgresql://vardel@127.0.0.1:%1/vardel?"
+                                               "connect_timeout=2")
+                                    .arg(ntohs(address.sin_port));
+        int calls = 0;
+        session.WhileConnecting = [&calls] { ++calls; };
+        QElapsedTimer took;
+        took.start();
+        const QString error = messageOf([&] { session.LogOn(); });
+        QVERIFY2(error.contains(QStringLiteral("ni mogoča")), qPrintable(error));
+        QVERIFY(calls > 0);
+        QVERIFY(took.elapsed() < 20000);
+    }
+
     // A database on the server without the program's tables is no Vardel database; the
     // program's user is the database user named in the logon.
     void databaseWithoutTables()
@@ -108,6 +136,21 @@ private Q_SLOTS:
         session.LogonDatabase = uri.toString();
         QVERIFY(
             messageOf([&] { session.LogOn(); }).contains(QStringLiteral("ni_takega_uporabnika")));
+    }
+
+    // "init" on a server database that holds the tables: refused unless told; told, refused
+    // while another connection uses the database.
+    void initRefusesADatabaseWithTables()
+    {
+        TestDatabase db;
+        QVERIFY(messageOf([&] {
+                    createServerDatabase(db.path(), {}, {}, false, false);
+                }).contains(QStringLiteral("že vsebuje tabele programa Vardel")));
+        QVERIFY(messageOf([&] {
+                    createServerDatabase(db.path(), {}, {}, false, true);
+                }).contains(QStringLiteral("je v uporabi")));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from NRS_SIF where SSF='OBD'")),
+                 QStringLiteral("4"));
     }
 
     void textsReachTheTableExactly_data()

@@ -3,11 +3,11 @@
 
 #include "reports/day_copy.h"
 #include "reports/review_tab.h"
+#include "widgets/date_picker.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -176,6 +176,20 @@ private Q_SLOTS:
                  QStringLiteral("Poročil ni mogoče kopirati na isti dan (01.03.2026). Izberite "
                                 "drug dan kopiranja."));
         QCOMPARE(f.reportsOn("01.03.2026"), 3);
+    }
+
+    // A copy day typed whole that cannot exist is refused, not changed into another day.
+    void impossibleCopyDayIsRefused()
+    {
+        ReviewFixture f;
+        f.t.dtpKopiranje->selectAll();
+        QTest::keyClicks(f.t.dtpKopiranje, QStringLiteral("31.02.2026"));
+        f.dialogs.press(QStringLiteral("V redu"));
+        f.t.Button3->click();
+        QCOMPARE(f.dialogs.shown()[0].text,
+                 QStringLiteral("Datum kopiranja: datum 31.02.2026 ne obstaja."));
+        QCOMPARE(f.reportsOn("28.02.2026"), 0);
+        QCOMPARE(f.reportsOn("03.03.2026"), 0);
     }
 
     void copyOntoADayWithReportsAsksAgain_data()

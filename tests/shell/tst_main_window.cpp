@@ -56,6 +56,33 @@ private Q_SLOTS:
         p.waitForFinished(5000);
     }
 
+    // The launcher's hand-over: an empty third argument and the password in VARDEL_PASSWORD,
+    // which the running program wipes from the environment other programs (and its own
+    // /proc entry) could show.
+    void passwordFromTheEnvironmentIsWiped()
+    {
+        const QByteArray secret = "Skrivnost-7f3a";
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VARDEL_PASSWORD"), QString::fromLatin1(secret));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vardel"),
+                {QStringLiteral("/ni/take/baze.db"), QStringLiteral("u"), QString()});
+        QVERIFY(p.waitForStarted(10000));
+        const QString environ = QStringLiteral("/proc/%1/environ").arg(p.processId());
+        const auto environment = [&environ] {
+            QFile file(environ);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        // Up once the window's first show has run (its error box for the missing database).
+        QTRY_VERIFY_WITH_TIMEOUT(environment().contains("QT_QPA_PLATFORM=offscreen"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!environment().contains(secret), 10000);
+        QVERIFY(p.state() == QProcess::Running);
+        p.kill();
+        p.waitForFinished(5000);
+    }
+
     void firstShowLoadsGroupsAndDisablesTheHeader()
     {
         WindowFixture f;

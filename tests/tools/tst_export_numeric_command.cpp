@@ -2,38 +2,17 @@
 // prints, the day that a reference standing on several days needs, and its exit codes for a
 // failed check and for a document that the schema rejects.
 
+#include "admin_command.h"
 #include "test_database.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace vardel;
 
 namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result admin(const QStringList &args)
-{
-    QProcess process;
-    process.setProgram(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vardel-admin")));
-    process.setArguments(args);
-    process.start();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 QString header(const QString &day, int kind, int number, const QString &reference,
                const QString &period, const QString &form)
@@ -123,7 +102,7 @@ void TstExportNumericCommand::cleanup()
 
 void TstExportNumericCommand::writesAndCounts()
 {
-    Result r = admin(exportArgs({QStringLiteral("CAP00042")}));
+    test::AdminResult r = test::runAdmin(exportArgs({QStringLiteral("CAP00042")}));
     QCOMPARE(r.exitCode, 0);
     const QString first = QDir(m_out->path()).filePath(fileName(1));
     QCOMPARE(r.out, QDir::toNativeSeparators(first) + u'\n');
@@ -136,8 +115,8 @@ void TstExportNumericCommand::writesAndCounts()
     QVERIFY(text.contains("<StevilcnaVrednost>1234.5</StevilcnaVrednost>"));
 
     // The next export takes the next number; "--out=" is read too.
-    r = admin({QStringLiteral("export-numeric"), m_db->path(), QStringLiteral("CAP00042"),
-               QStringLiteral("--out=") + m_out->path()});
+    r = test::runAdmin({QStringLiteral("export-numeric"), m_db->path(), QStringLiteral("CAP00042"),
+                        QStringLiteral("--out=") + m_out->path()});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(files(), (QStringList{fileName(1), fileName(2)}));
     QCOMPARE(counter(), QStringLiteral("3"));
@@ -145,12 +124,12 @@ void TstExportNumericCommand::writesAndCounts()
 
 void TstExportNumericCommand::referenceOnSeveralDays()
 {
-    Result r = admin(exportArgs({QStringLiteral("LIK00044")}));
+    test::AdminResult r = test::runAdmin(exportArgs({QStringLiteral("LIK00044")}));
     QVERIFY(r.exitCode != 0);
     QVERIFY2(r.err.contains(QStringLiteral("31.12.2008, 31.03.2009")), qPrintable(r.err));
     QCOMPARE(files(), QStringList());
 
-    r = admin(exportArgs({QStringLiteral("LIK00044"), QStringLiteral("31.03.2009")}));
+    r = test::runAdmin(exportArgs({QStringLiteral("LIK00044"), QStringLiteral("31.03.2009")}));
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(files(), QStringList{fileName(1)});
     QFile written(QDir(m_out->path()).filePath(fileName(1)));
@@ -188,7 +167,7 @@ void TstExportNumericCommand::refusals()
                       QStringLiteral("1"), QStringLiteral("POS")));
     m_db->exec(QStringLiteral("INSERT INTO NRS_SIF VALUES ('StDatoteke', 1, '%1', '7', 'D', 0)")
                    .arg(m_year));
-    const Result r = admin(exportArgs(args));
+    const test::AdminResult r = test::runAdmin(exportArgs(args));
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.out, QString());
@@ -203,7 +182,7 @@ void TstExportNumericCommand::invalidDocument()
     m_db->exec(QStringLiteral("INSERT INTO NRS_STOLPCI VALUES (1, 7, 'Neznano', 'Neznano')"));
     m_db->exec(cell(QStringLiteral("31.12.2008"), 1, 42, 1, 7, QStringLiteral("null, null, 'x'")));
     m_db->exec(cell(QStringLiteral("31.12.2008"), 1, 42, 2, 7, QStringLiteral("null, null, 'y'")));
-    const Result r = admin(exportArgs({QStringLiteral("CAP00042")}));
+    const test::AdminResult r = test::runAdmin(exportArgs({QStringLiteral("CAP00042")}));
     QCOMPARE(r.exitCode, 3);
     QVERIFY2(r.err.startsWith(QStringLiteral("XML ni v redu!\n")), qPrintable(r.err));
     // One line per rejected cell besides the summary.

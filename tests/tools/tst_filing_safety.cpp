@@ -1,8 +1,12 @@
 // Filings under stress, with real processes on one embedded database: exports started at the
-// same moment from several processes (and this one) never share a number or replace a file,
+// same moment from several processes (and this one), numeric and annex exports alike, never
+// share a number or replace a file,
 // exports killed at any moment leave no file half-written and no number used twice, and the
 // database is not removed from under a process that has it open.
 
+#include "admin_command.h"
+#include "annex/annex_catalogue.h"
+#include "annex_seed.h"
 #include "common/errors.h"
 #include "db/schema.h"
 #include "nrs_xml/numeric_export.h"
@@ -28,15 +32,10 @@ using namespace vardel;
 
 namespace {
 
-QString adminPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vardel-admin"));
-}
-
 std::unique_ptr<QProcess> startAdmin(const QStringList &args)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProgram(adminPath());
+    process->setProgram(test::adminPath());
     process->setArguments(args);
     process->start();
     return process;
@@ -68,6 +67,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void concurrentExportsTakeDistinctNumbers();
+    void numericAndAnnexExportsShareTheCounter();
     void killedExportsLoseNothing();
     void initForceRefusesAnOpenDatabase();
 
@@ -166,6 +166,56 @@ void TstFilingSafety::concurrentExportsTakeDistinctNumbers()
     QCOMPARE(exports(QStringLiteral(".*")), QStringList()); // no temporary file left
 }
 
+// A numeric and an annex export started together from two processes, round after round: they
+// draw from the one counter, every file has its own number, and no file is written twice.
+void TstFilingSafety::numericAndAnnexExportsShareTheCounter()
+{
+    test::AnnexSeed seed(m_db->session());
+    const qint64 annex = seed.annex();
+    for (int kind = 0; kind < annex::kAnnexKindCount; ++kind)
+        seed.fullKind(annex, kind);
+    const QStringList annexArgs = {QStringLiteral("export-annex"), m_db->path(),
+                                   QString::number(annex), QStringLiteral("--out"), m_out->path()};
+    constexpr int kRounds = 12;
+    QStringList printed;
+    QMap<QString, QByteArray> seen; // every export file and its content when first seen
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        running.push_back(startAdmin(exportArgs()));
+        running.push_back(startAdmin(annexArgs));
+        for (auto &process : running) {
+            QVERIFY(process->waitForFinished(60000));
+            const QString err = QString::fromUtf8(process->readAllStandardError());
+            QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                     qPrintable(err));
+            printed << QString::fromUtf8(process->readAllStandardOutput()).trimmed();
+        }
+        for (const QString &name : exports()) {
+            const QByteArray hash = fileHash(QDir(m_out->path()).filePath(name));
+            if (!seen.contains(name))
+                seen.insert(name, hash);
+            QVERIFY2(seen.value(name) == hash, qPrintable(name + QStringLiteral(" changed")));
+        }
+    }
+    const int total = 2 * kRounds;
+    QCOMPARE(QSet<QString>(printed.begin(), printed.end()).size(), total);
+    const QStringList files = exports();
+    QCOMPARE(files.size(), total);
+    QCOMPARE(exports(QStringLiteral("PRILO01_*.xml")).size(), kRounds);
+    QSet<int> numbers;
+    for (const QString &name : files)
+        numbers.insert(fileNumber(name));
+    QCOMPARE(numbers.size(), total);
+    QCOMPARE(numbers, [] {
+        QSet<int> all;
+        for (int n = 1; n <= total; ++n)
+            all.insert(n);
+        return all;
+    }());
+    QCOMPARE(counter(), QString::number(total + 1));
+    QCOMPARE(exports(QStringLiteral(".*")), QStringList()); // no temporary file left
+}
+
 // Exports killed at random moments: a file that has appeared is complete and never changes
 // again, and the exports that follow never reuse a number that a file holds.
 void TstFilingSafety::killedExportsLoseNothing()
@@ -210,7 +260,7 @@ void TstFilingSafety::killedExportsLoseNothing()
 void TstFilingSafety::initForceRefusesAnOpenDatabase()
 {
     QProcess init;
-    init.setProgram(adminPath());
+    init.setProgram(test::adminPath());
     init.setArguments({QStringLiteral("init"), m_db->path(), QStringLiteral("--force")});
     init.start();
     QVERIFY(init.waitForFinished(60000));
