@@ -1,5 +1,7 @@
 #include "annex/entry_dialog.h"
 
+#include "widgets/form_helpers.h"
+
 #include "codelists/ac_combo_box.h"
 #include "common/errors.h"
 #include "db/session.h"
@@ -255,6 +257,7 @@ void TFDialog::fillLookUp(TACComboBox *combo, const QString &table, const QStrin
 bool TFDialog::ShowFields(const QString &caption)
 {
     setWindowTitle(caption);
+    nameComboEditors(this);
     return m_dialogs.exec(*this) == mrOk;
 }
 

@@ -1,5 +1,7 @@
 #include "reports/cell_dialog.h"
 
+#include "widgets/form_helpers.h"
+
 #include "checks/cell_value.h"
 #include "shell/dialogs.h"
 #include "widgets/date_picker.h"
@@ -98,6 +100,7 @@ TfDetails::TfDetails(DialogHost &dialogs, const WorkstationFormats &formats, QWi
     setTabOrder(mVrednost, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     showMemoOnly();
+    nameComboEditors(this);
 }
 
 void TfDetails::showMemoOnly()

@@ -9,6 +9,7 @@
 #include "reports/review_tab.h"
 #include "shell/dialogs.h"
 #include "widgets/db_grid.h"
+#include "widgets/form_helpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,6 +85,7 @@ void TfVARDEL_BPD::FormCreate()
     // 9.
     PageControl1->setCurrentIndex(0);
     tsPregled->setReviewDay(QDateTime::currentDateTime());
+    nameComboEditors(this);
 }
 
 void TfVARDEL_BPD::showEvent(QShowEvent *event)

@@ -1,6 +1,8 @@
 #include "widgets/form_helpers.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace vardel {
@@ -19,6 +21,23 @@ QLabel *makeLabel(const QString &caption, QWidget *field, QWidget *parent)
     label->setBuddy(field);
     field->setAccessibleName(QString(caption).remove(QLatin1Char(':')));
     return label;
+}
+
+void nameComboEditors(QWidget *root)
+{
+    const QList<QLabel *> labels = root->findChildren<QLabel *>();
+    for (QComboBox *combo : root->findChildren<QComboBox *>()) {
+        QLineEdit *editor = combo->lineEdit();
+        if (!editor || !editor->accessibleName().isEmpty())
+            continue;
+        QString name = combo->accessibleName();
+        for (const QLabel *label : labels) {
+            if (name.isEmpty() && label->buddy() == combo)
+                name = label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+        }
+        if (!name.isEmpty())
+            editor->setAccessibleName(name);
+    }
 }
 
 } // namespace vardel

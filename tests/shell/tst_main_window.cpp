@@ -192,8 +192,8 @@ private Q_SLOTS:
                                  qobject_cast<QDateTimeEdit *>(w);
             if (!control || w->focusPolicy() == Qt::NoFocus)
                 continue;
-            if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
-                continue; // the edit inside a combo box: the combo box carries the name
+            // The edit inside a combo box is a control of its own for assistive technology:
+            // it carries the combo box's name too.
             if (qobject_cast<QAbstractItemView *>(w) && w->parentWidget() &&
                 w->parentWidget()->inherits("QComboBoxPrivateContainer"))
                 continue;
