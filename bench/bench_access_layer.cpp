@@ -19,11 +19,11 @@
 #include "db/sqlite_backend.h"
 #include "db/sqlite_dialect.h"
 #include "nrs_xml/numeric_export.h"
+#include "peak_memory.h"
 #include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,6 +39,7 @@ namespace {
 
 using namespace vardel;
 using namespace vardel::db;
+using vardel::bench::peakRssKiB;
 using vardel::bench::RatioReporter;
 using vardel::bench::runBenchmarks;
 
@@ -326,20 +327,6 @@ void BM_Layer_DataSetByName(benchmark::State &state)
 BENCHMARK(BM_Raw_SqliteCApi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layer_DataSetByIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layer_DataSetByName)->Unit(benchmark::kMillisecond);
-
-// The peak resident size of this process's memory (VmHWM). Unlike ru_maxrss, which Linux
-// carries over from the parent across fork and exec, it starts afresh in a new program.
-long peakRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 // One case once, in this process: prints "<before KiB> <peak KiB> <rows> <ms>".
 int runPeak(const QString &mode)

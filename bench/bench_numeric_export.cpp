@@ -13,6 +13,7 @@
 #include "db/schema.h"
 #include "db/session.h"
 #include "nrs_xml/numeric_export.h"
+#include "peak_memory.h"
 #include "ratio_reporter.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <vector>
 
 using namespace vardel;
+using vardel::bench::peakRssKiB;
 
 namespace {
 
@@ -400,19 +402,6 @@ void BM_Libxml2Only(benchmark::State &state)
 
 BENCHMARK(BM_NumericExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libxml2Only)->Unit(benchmark::kMillisecond);
-
-// The peak resident size of this process's memory (VmHWM).
-long peakRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 // One case once, in this process: prints "<before KiB> <peak KiB> <bytes>".
 int runPeak(const QString &mode)

@@ -15,10 +15,10 @@
 #include "db/schema.h"
 #include "db/session.h"
 #include "nrs_xml/numeric_export.h"
+#include "peak_memory.h"
 #include "ratio_reporter.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QUrl>
 #include <benchmark/benchmark.h>
@@ -32,6 +32,7 @@
 namespace {
 
 using namespace vardel;
+using vardel::bench::peakRssKiB;
 using vardel::bench::RatioReporter;
 using vardel::bench::runBenchmarks;
 
@@ -173,18 +174,6 @@ void BM_Raw_Libpq(benchmark::State &state)
     PQfinish(conn);
 }
 BENCHMARK(BM_Raw_Libpq)->Unit(benchmark::kMillisecond);
-
-long peakRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 } // namespace
 
